@@ -1,0 +1,28 @@
+#include "dialogmessageservice.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QWidget *parentOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
+} // namespace
+
+void DialogMessageService::information(const QString &text)
+{
+    QMessageBox::information(parentOr(m_parent), QApplication::applicationDisplayName(), text);
+}
+
+void DialogMessageService::error(const QString &text)
+{
+    QMessageBox::critical(parentOr(m_parent), QApplication::applicationDisplayName(), text);
+}
+
+void DialogMessageService::confirm(const QString &text, std::function<void(bool yes)> onAnswer)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Yes | QMessageBox::No, parentOr(m_parent));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, onAnswer](int) { onAnswer(box->clickedButton() == box->button(QMessageBox::Yes)); });
+    box->open();
+}

@@ -1,0 +1,57 @@
+#include "appsettings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+QString AppSettings::configPath(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--config") && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (a.startsWith(QLatin1String("--config=")))
+            return a.mid(9);
+    }
+    const QString env = qEnvironmentVariable("KHAIRAT_CONFIG");
+    if (!env.isEmpty())
+        return env;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("khairat/khairat.ini"));
+}
+
+AppSettings AppSettings::load(const QString &file)
+{
+    AppSettings s;
+    s.configFile = file;
+    QSettings ini(file, QSettings::IniFormat);
+
+    s.driver = ini.value("database/driver", s.driver).toString().trimmed().toLower();
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    s.path = ini.value("database/path", QDir(dataDir).filePath(QStringLiteral("khairat/khairat.sqlite")))
+                 .toString();
+    s.host = ini.value("database/host", s.host).toString();
+    s.port = ini.value("database/port", s.port).toInt();
+    s.name = ini.value("database/name", s.name).toString();
+    s.user = ini.value("database/user", s.user).toString();
+    s.password = ini.value("database/password").toString();
+    if (qEnvironmentVariableIsSet("KHAIRAT_DB_PASSWORD"))
+        s.password = qEnvironmentVariable("KHAIRAT_DB_PASSWORD");
+
+    s.probeEnabled = ini.value("probe/enabled", s.isMysql()).toBool();
+    s.probeHost = ini.value("probe/host", s.probeHost).toString();
+    s.probePort = ini.value("probe/port", s.probePort).toInt();
+    s.probeTimeoutMs = ini.value("probe/timeout_ms", s.probeTimeoutMs).toInt();
+
+    s.societyTown = ini.value("society/town", s.societyTown).toString();
+    s.societyPostcode = ini.value("society/postcode", s.societyPostcode).toString();
+    s.societyAddress = ini.value("society/address", s.societyAddress).toString();
+
+    s.outputFolder =
+        ini.value("output/folder", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .toString();
+
+    s.initialPassword = ini.value("users/initial_password", s.initialPassword).toString();
+    s.firstIc = ini.value("users/first_ic", s.firstIc).toString();
+    return s;
+}

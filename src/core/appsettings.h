@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Everything the program reads from its INI file. Secrets are never printed or logged.
+struct AppSettings {
+    QString configFile;
+
+    QString driver = QStringLiteral("sqlite"); // "sqlite" or "mysql"
+    QString path;                              // SQLite file
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 3306;
+    QString name = QStringLiteral("bkttambi_khairat");
+    QString user;
+    QString password;
+
+    bool probeEnabled = false;
+    QString probeHost;
+    int probePort = 80;
+    int probeTimeoutMs = 2000;
+
+    QString societyTown;
+    QString societyPostcode;
+    QString societyAddress;
+
+    QString outputFolder;
+
+    QString initialPassword = QStringLiteral("73950264");
+    QString firstIc = QStringLiteral("ADMIN");
+
+    bool isMysql() const { return driver == QLatin1String("mysql"); }
+
+    // The file named by --config FILE, else $KHAIRAT_CONFIG, else the standard location.
+    static QString configPath(const QStringList &arguments);
+    static AppSettings load(const QString &file);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Persons' IC numbers are typed with two hyphens, 14 characters; the first two characters
+// are the last two digits of the birth year.
+class IcNumber {
+public:
+    static constexpr int PersonLength = 14;
+    static constexpr int UserMaxLength = 12;
+
+    static bool hasPersonLength(const QString &ic) { return ic.size() == PersonLength; }
+    // Age in whole years with no birthday adjustment; a child's two-digit year below 40 is
+    // counted from 2000, everyone else's from 1900. Empty when the year digits are not digits.
+    static std::optional<int> age(const QString &ic, int currentYear, bool child);
+};

@@ -1,0 +1,177 @@
+#include "money.h"
+
+#include <limits>
+
+namespace {
+
+bool addOverflows(qint64 a, qint64 b, qint64 *out) { return __builtin_add_overflow(a, b, out); }
+bool mulOverflows(qint64 a, qint64 b, qint64 *out) { return __builtin_mul_overflow(a, b, out); }
+
+// Parses "[-+]digits[.digits]" with '.' as the only separator.
+Money parseCanonical(const QString &original, QString s)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        throw MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
+    bool negative = false;
+    if (s.startsWith(u'-') || s.startsWith(u'+')) {
+        negative = s.startsWith(u'-');
+        s.remove(0, 1);
+    }
+    const qsizetype dot = s.indexOf(u'.');
+    const QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+    if ((whole.isEmpty() && frac.isEmpty()) || frac.contains(u'.'))
+        throw MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
+    auto allDigits = [](const QString &t) {
+        for (QChar c : t)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    if (!allDigits(whole) || !allDigits(frac))
+        throw MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
+
+    const auto overflow = [&] {
+        return MoneyError(QStringLiteral("'%1' terlalu besar").arg(original).toStdString());
+    };
+    qint64 units = 0;
+    for (QChar c : whole) {
+        if (mulOverflows(units, 10, &units) || addOverflows(units, c.digitValue(), &units))
+            throw overflow();
+    }
+    if (mulOverflows(units, Money::Scale, &units))
+        throw overflow();
+    qint64 fracUnits = 0;
+    for (int i = 0; i < 4; ++i)
+        fracUnits = fracUnits * 10 + (i < frac.size() ? frac.at(i).digitValue() : 0);
+    // Half away from zero on the fifth decimal.
+    if (frac.size() > 4 && frac.at(4).digitValue() >= 5)
+        ++fracUnits;
+    if (addOverflows(units, fracUnits, &units))
+        throw overflow();
+    return Money::fromUnits(negative ? -units : units);
+}
+
+} // namespace
+
+Money Money::fromWhole(qint64 ringgit)
+{
+    qint64 units = 0;
+    if (mulOverflows(ringgit, Scale, &units))
+        throw MoneyError("amount too large");
+    return Money(units);
+}
+
+Money Money::parse(const QString &text, const QLocale &locale)
+{
+    QString s = text.trimmed();
+    const QString group = locale.groupSeparator();
+    const QString decimal = locale.decimalPoint();
+    if (!group.isEmpty() && group != decimal)
+        s.remove(group);
+    // Blanks inside a number are group separators in some formats (non-breaking space).
+    s.remove(QChar(0x00A0));
+    s.remove(QChar(0x202F));
+    if (decimal != QStringLiteral("."))
+        s.replace(decimal, QStringLiteral("."));
+    return parseCanonical(text, s);
+}
+
+Money Money::fromDb(const QVariant &value)
+{
+    if (value.isNull())
+        return Money();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromWhole(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Only reached on a column a driver hands out as floating point; fifteen significant
+        // digits give back the decimal text that was stored.
+        return parseCanonical(value.toString(), QString::number(value.toDouble(), 'f', 4));
+    default:
+        return parseCanonical(value.toString(), value.toString());
+    }
+}
+
+QString Money::toDb() const
+{
+    const bool negative = m_units < 0;
+    // Work on the unsigned magnitude so the minimum value does not overflow.
+    const quint64 magnitude = negative ? quint64(0) - quint64(m_units) : quint64(m_units);
+    QString out = QString::number(magnitude / Scale);
+    quint64 frac = magnitude % Scale;
+    if (frac != 0) {
+        QString f = QStringLiteral("%1").arg(frac, 4, 10, QChar(u'0'));
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        out += u'.' + f;
+    }
+    return negative ? u'-' + out : out;
+}
+
+QString Money::toPlain(const QLocale &locale) const
+{
+    QString s = toDb();
+    if (locale.decimalPoint() != QStringLiteral("."))
+        s.replace(u'.', locale.decimalPoint());
+    return s;
+}
+
+QString Money::formatFixed(int minIntDigits, bool grouped, const QLocale &locale) const
+{
+    const bool negative = m_units < 0;
+    quint64 magnitude = negative ? quint64(0) - quint64(m_units) : quint64(m_units);
+    // Two decimals, half away from zero.
+    quint64 cents = magnitude / 100 + ((magnitude % 100) >= 50 ? 1 : 0);
+    QString whole = QString::number(cents / 100);
+    while (whole.size() < minIntDigits)
+        whole.prepend(u'0');
+    if (grouped) {
+        const QString sep = locale.groupSeparator();
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, sep);
+    }
+    QString out = whole + locale.decimalPoint() + QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
+    return (negative && cents != 0) ? locale.negativeSign() + out : out;
+}
+
+QString Money::format(const QString &pattern, const QLocale &locale) const
+{
+    if (pattern == QLatin1String("#,###,000.00"))
+        return formatFixed(3, true, locale);
+    if (pattern == QLatin1String("#,###,#00.00"))
+        return formatFixed(2, true, locale);
+    if (pattern == QLatin1String("#000.00"))
+        return formatFixed(3, false, locale);
+    if (pattern == QLatin1String("%2.2f"))
+        return formatFixed(1, false, locale);
+    throw MoneyError(("unknown money pattern " + pattern).toStdString());
+}
+
+Money Money::operator+(Money other) const
+{
+    qint64 r;
+    if (addOverflows(m_units, other.m_units, &r))
+        throw MoneyError("amount too large");
+    return Money(r);
+}
+
+Money Money::operator-(Money other) const
+{
+    qint64 r;
+    if (__builtin_sub_overflow(m_units, other.m_units, &r))
+        throw MoneyError("amount too large");
+    return Money(r);
+}
+
+Money Money::operator-() const
+{
+    if (m_units == std::numeric_limits<qint64>::min())
+        throw MoneyError("amount too large");
+    return Money(-m_units);
+}

@@ -1,0 +1,176 @@
+#include "schema.h"
+
+#include "core/passwordhash.h"
+
+#include <QSqlRecord>
+
+namespace {
+
+struct Types {
+    QString id, integer, money;
+    QString text(int width) const { return mysql ? QStringLiteral("VARCHAR(%1)").arg(width) : "TEXT"; }
+    bool mysql = false;
+};
+
+Types typesFor(const Database &db)
+{
+    Types t;
+    t.mysql = db.isMysql();
+    if (t.mysql) {
+        t.id = QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY");
+        t.integer = QStringLiteral("INT");
+        t.money = QStringLiteral("DECIMAL(19,4)");
+    } else {
+        t.id = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        t.integer = QStringLiteral("INTEGER");
+        t.money = QStringLiteral("TEXT");
+    }
+    return t;
+}
+
+struct Table {
+    QString name;
+    QString columns;
+};
+
+QList<Table> tables(const Types &t)
+{
+    const QString T20 = t.text(20), T40 = t.text(40), T60 = t.text(60), T10 = t.text(10);
+    return {
+        {"user", QStringLiteral("ic %1 NOT NULL, password %2, nama %3, jawatan %4, level %5, notel %6, "
+                                "email %3, lastlogin %7")
+                     .arg(T20, t.text(255), T60, t.text(30), t.text(2), T20, T40)},
+        {"akaun", QStringLiteral("id %1, iclink %2, noahli %3, notelefon %4, alamatrumah %5, bandar %4, "
+                                 "negeriid %2, poskod %3, lastyuran %4, tahunyuran %3, statuskeahlianid %2, "
+                                 "tarikhdaftar %3, catat %5")
+                      .arg(t.id, T20, T10, T40, T60)},
+        {"ahli", QStringLiteral("id %1, nokadpengenalan %2 NOT NULL, akaunid %3, nama %4, umur %5, "
+                                "pertalianid %2, date_created %6, generasi %3 NULL, icketua %2, "
+                                "trkpindahmilik %6")
+                     .arg(t.id, T20, t.integer, T60, T10, T40)},
+        {"kematian", QStringLiteral("icmati %1, akaunid %2, nama %3, lotkubor %4, perkuburan %5, "
+                                    "tahunmati %4, tarikhmati %5, generasi %2, bulan %4, jum_khairat %6")
+                         .arg(T20, t.integer, T60, T10, T40, t.money)},
+        {"transaksi", QStringLiteral("seqno %1, tarikh %1, kod %1, keterangan %2, bakiawal %3 NULL, "
+                                     "masuk %3 NULL, keluar %3 NULL, bakiakhir %3 NULL, usr %4, masa %5, "
+                                     "bulan %1, tahun %1, ahli %4, bank %1")
+                          .arg(T10, t.text(100), t.money, T60, T40)},
+        {"params", QStringLiteral("tahun %1, jumlahmasuk %2, jumlahkeluar %2, bakisemasa %2, "
+                                  "bakiawaltahun %2, last_seqno %3, akaunid_last %3, noahlilast %1")
+                       .arg(T10, t.money, t.integer)},
+    };
+}
+
+struct Index {
+    QString name, table, column;
+    bool unique = false;
+};
+
+const QList<Index> &indexes()
+{
+    static const QList<Index> list = {
+        {"ux_ahli_nokadpengenalan", "ahli", "nokadpengenalan", true},
+        {"ux_user_ic", "user", "ic", true},
+        {"ix_ahli_icketua", "ahli", "icketua"},
+        {"ix_ahli_akaunid", "ahli", "akaunid"},
+        {"ix_ahli_nama", "ahli", "nama"},
+        {"ix_akaun_iclink", "akaun", "iclink"},
+        {"ix_kematian_icmati", "kematian", "icmati"},
+        {"ix_kematian_tahunmati", "kematian", "tahunmati"},
+        {"ix_transaksi_tarikh", "transaksi", "tarikh"},
+    };
+    return list;
+}
+
+bool indexExists(const Database &db, const Index &index)
+{
+    if (db.isMysql()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+                                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                                             "AND INDEX_NAME = ?"),
+                              {index.table, index.name});
+        return q.next() && q.value(0).toInt() > 0;
+    }
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+// A society's database may keep passwords in a column too narrow for a hash.
+void widenPasswordColumn(const Database &db)
+{
+    if (!db.isMysql())
+        return; // SQLite does not enforce widths
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'user' "
+                                         "AND COLUMN_NAME = 'password'"));
+    if (!q.next())
+        return;
+    const QVariant width = q.value(0);
+    if (width.isNull() || width.toLongLong() < 255)
+        db.exec(QStringLiteral("ALTER TABLE `user` MODIFY password VARCHAR(255)"));
+}
+
+} // namespace
+
+bool Schema::tableExists(const Database &db, const QString &table)
+{
+    if (db.isMysql()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
+                                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                              {table});
+        return q.next() && q.value(0).toInt() > 0;
+    }
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+QStringList Schema::ensure(const Database &db, const Options &options)
+{
+    QStringList warnings;
+    const Types types = typesFor(db);
+    const QString suffix = db.isMysql() ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString();
+
+    bool createdParams = false;
+    for (const Table &table : tables(types)) {
+        if (tableExists(db, table.name))
+            continue;
+        db.exec(QStringLiteral("CREATE TABLE `%1` (%2)%3").arg(table.name, table.columns, suffix));
+        createdParams = createdParams || table.name == QLatin1String("params");
+    }
+
+    widenPasswordColumn(db);
+
+    for (const Index &index : indexes()) {
+        if (indexExists(db, index))
+            continue;
+        const QString sql = QStringLiteral("CREATE %1INDEX %2 ON `%3` (%4)")
+                                .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name,
+                                     index.table, index.column);
+        try {
+            db.exec(sql);
+        } catch (const DbError &) {
+            if (!index.unique)
+                throw;
+            warnings << QStringLiteral("Jadual %1 mempunyai nilai %2 yang berulang; kunci unik tidak dapat "
+                                       "ditambah. Sila betulkan rekod yang berulang.")
+                            .arg(index.table, index.column);
+        }
+    }
+
+    if (createdParams) {
+        db.exec(QStringLiteral("INSERT INTO params (tahun, jumlahmasuk, jumlahkeluar, bakisemasa, bakiawaltahun, "
+                               "last_seqno, akaunid_last, noahlilast) VALUES (?,?,?,?,?,?,?,?)"),
+                {QString::number(options.year), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                 QStringLiteral("0"), 0, 0, QStringLiteral("0000000")});
+    }
+
+    QSqlQuery users = db.exec(QStringLiteral("SELECT COUNT(*) FROM `user`"));
+    if (users.next() && users.value(0).toInt() == 0 && !options.firstIc.isEmpty()) {
+        db.exec(QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level) VALUES (?,?,?,?,?)"),
+                {options.firstIc, PasswordHash::hash(options.initialPassword), options.firstIc,
+                 QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
+    }
+    return warnings;
+}

@@ -1,0 +1,234 @@
+#include "core/money.h"
+#include "core/passwordhash.h"
+#include "db/schema.h"
+#include "db/transactionguard.h"
+#include "support/testdatabase.h"
+
+#include <QSqlRecord>
+#include <QTest>
+
+class TestDatabaseLayer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void newDatabaseHasTablesTotalsAndFirstUser();
+    void boundTextRoundTrips_data();
+    void boundTextRoundTrips();
+    void moneyIsExact_data();
+    void moneyIsExact();
+    void guardRollsBackAndRestoresAutoCommit();
+    void guardCommitIsSeenByAnotherDesk();
+    void uniqueKeysRefuseSecondRegistration();
+    void existingDatabaseIsUpgradedInPlace();
+};
+
+namespace {
+bool autoCommitOn(const Database &db)
+{
+    if (!db.isMysql())
+        return true; // SQLite is in automatic commit whenever no transaction is open
+    QSqlQuery q = db.exec(QStringLiteral("SELECT @@autocommit"));
+    return q.next() && q.value(0).toInt() == 1;
+}
+
+int count(const Database &db, const QString &sql)
+{
+    QSqlQuery q = db.exec(sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+void TestDatabaseLayer::newDatabaseHasTablesTotalsAndFirstUser()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    for (const char *table : {"user", "akaun", "ahli", "kematian", "transaksi", "params"})
+        QVERIFY2(Schema::tableExists(t.db(), QString::fromLatin1(table)), table);
+
+    QSqlQuery p = t.db().exec(QStringLiteral("select * from params"));
+    QVERIFY(p.next());
+    QCOMPARE(p.value("tahun").toString(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(Money::fromDb(p.value("bakisemasa")), Money());
+    QCOMPARE(p.value("last_seqno").toInt(), 0);
+    QCOMPARE(p.value("akaunid_last").toInt(), 0);
+    QVERIFY(!p.next());
+
+    QSqlQuery u = t.db().exec(QStringLiteral("select ic, password, level, jawatan from user"));
+    QVERIFY(u.next());
+    QCOMPARE(u.value(0).toString(), QStringLiteral("ADMIN"));
+    QCOMPARE(u.value(2).toString(), QStringLiteral("1"));
+    QCOMPARE(u.value(3).toString(), QStringLiteral("SETIAUSAHA"));
+    const QString stored = u.value(1).toString();
+    QVERIFY(!stored.contains(QLatin1String("73950264")));
+    QVERIFY(PasswordHash::verify(stored, QStringLiteral("73950264")));
+    QVERIFY(!PasswordHash::verify(stored, QStringLiteral("73950265")));
+
+    // A second start changes nothing.
+    QVERIFY(Schema::ensure(t.db(), {2030, QStringLiteral("OTHER"), QStringLiteral("x")}).isEmpty());
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from user")), 1);
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from params")), 1);
+}
+
+void TestDatabaseLayer::boundTextRoundTrips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe and backslash") << QStringLiteral("O'NEIL \\ X");
+    QTest::newRow("backslash before quote") << QStringLiteral("A\\' OR 1=1 -- ");
+    QTest::newRow("empty") << QString(QLatin1String(""));
+    QTest::newRow("non-latin") << QStringLiteral("ŽOFIA 李");
+}
+
+void TestDatabaseLayer::boundTextRoundTrips()
+{
+    QFETCH(QString, name);
+    TestDatabase t(KHAIRAT_BACKEND());
+    t.db().exec(QStringLiteral("insert into ahli (nokadpengenalan, nama, pertalianid) values (?,?,?)"),
+                {QStringLiteral("800101-10-1234"), name, QStringLiteral("KETUA")});
+    QSqlQuery q = t.db().exec(QStringLiteral("select nama from ahli where nama = ?"), {name});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), name);
+    QVERIFY(!q.value(0).isNull()); // the empty text stays the empty text
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from ahli")), 1);
+}
+
+void TestDatabaseLayer::moneyIsExact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("largest") << QStringLiteral("922337203685477.5807");
+    QTest::newRow("negative four decimals") << QStringLiteral("-0.0001");
+    QTest::newRow("tenths") << QStringLiteral("0.1");
+}
+
+void TestDatabaseLayer::moneyIsExact()
+{
+    QFETCH(QString, text);
+    TestDatabase t(KHAIRAT_BACKEND());
+    const Money m = Money::fromDb(text);
+    t.db().exec(QStringLiteral("update params set bakisemasa = ?"), {m.toDb()});
+    QSqlQuery q = t.db().exec(QStringLiteral("select bakisemasa from params"));
+    QVERIFY(q.next());
+    QCOMPARE(Money::fromDb(q.value(0)), m);
+}
+
+void TestDatabaseLayer::guardRollsBackAndRestoresAutoCommit()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    try {
+        TransactionGuard guard(t.db());
+        QVERIFY(TransactionGuard::isOpen(t.db()));
+        t.db().exec(QStringLiteral("insert into transaksi (seqno, kod) values (?,?)"),
+                    {QStringLiteral("000001"), QStringLiteral("LAIN")});
+        t.db().exec(QStringLiteral("insert into no_such_table (x) values (?)"), {1});
+        guard.commit();
+        QFAIL("the failing statement did not throw");
+    } catch (const DbError &e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    QVERIFY(!TransactionGuard::isOpen(t.db()));
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
+    QVERIFY(autoCommitOn(t.db()));
+
+    // Left without commit: rolled back, automatic commit on again.
+    {
+        TransactionGuard guard(t.db());
+        t.db().exec(QStringLiteral("insert into transaksi (seqno) values (?)"), {QStringLiteral("000001")});
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
+    QVERIFY(autoCommitOn(t.db()));
+
+    // An inner guard's rollback dooms the outer transaction.
+    {
+        TransactionGuard outer(t.db());
+        t.db().exec(QStringLiteral("insert into transaksi (seqno) values (?)"), {QStringLiteral("000002")});
+        {
+            TransactionGuard inner(t.db());
+            QVERIFY(!inner.isOuter());
+            inner.rollback();
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, outer.commit());
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
+    QVERIFY(autoCommitOn(t.db()));
+}
+
+void TestDatabaseLayer::guardCommitIsSeenByAnotherDesk()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    Database other = t.openAnother(QStringLiteral("other_desk"));
+    {
+        TransactionGuard guard(t.db());
+        t.db().exec(QStringLiteral("insert into transaksi (seqno) values (?)"), {QStringLiteral("000001")});
+        guard.commit();
+    }
+    // A plain statement after the guard is committed at once.
+    t.db().exec(QStringLiteral("insert into transaksi (seqno) values (?)"), {QStringLiteral("000002")});
+    QCOMPARE(count(other, QStringLiteral("select count(*) from transaksi")), 2);
+    other.close();
+}
+
+void TestDatabaseLayer::uniqueKeysRefuseSecondRegistration()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    const QString sql = QStringLiteral("insert into ahli (nokadpengenalan, nama) values (?,?)");
+    t.db().exec(sql, {QStringLiteral("800101-10-1234"), QStringLiteral("A")});
+    QVERIFY_THROWS_EXCEPTION(DbError, t.db().exec(sql, {QStringLiteral("800101-10-1234"), QStringLiteral("B")}));
+    QVERIFY_THROWS_EXCEPTION(DbError, t.db().exec(QStringLiteral("insert into user (ic) values (?)"),
+                                                  {QStringLiteral("ADMIN")}));
+}
+
+void TestDatabaseLayer::existingDatabaseIsUpgradedInPlace()
+{
+    TestDatabase t(KHAIRAT_BACKEND(), false);
+    const Database &db = t.db();
+    const bool my = db.isMysql();
+    struct {
+        bool my;
+        QString arg(int width) const { return my ? QStringLiteral("VARCHAR(%1)").arg(width) : "TEXT"; }
+    } v{my};
+    // The shape a society's database has: plain-text passwords in a narrow column, no keys.
+    db.exec(QStringLiteral("CREATE TABLE user (ic %1, password %2, nama %3, jawatan %3, level %4, notel %1, "
+                           "email %3, lastlogin %3)")
+                .arg(v.arg(12), v.arg(8), v.arg(40), v.arg(1)));
+    db.exec(QStringLiteral("CREATE TABLE akaun (id %1, iclink %2, noahli %2, notelefon %2, alamatrumah %2, "
+                           "bandar %2, negeriid %2, poskod %2, lastyuran %2, tahunyuran %2, statuskeahlianid %2, "
+                           "tarikhdaftar %2, catat %2)")
+                .arg(my ? QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY"),
+                     v.arg(60)));
+    db.exec(QStringLiteral("CREATE TABLE ahli (id %1, nokadpengenalan %2, akaunid %2, nama %2, umur %2, "
+                           "pertalianid %2, date_created %2, generasi %2, icketua %2, trkpindahmilik %2)")
+                .arg(my ? QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY"),
+                     v.arg(40)));
+    db.exec(QStringLiteral("CREATE TABLE params (tahun %1, jumlahmasuk %2, jumlahkeluar %2, bakisemasa %2, "
+                           "bakiawaltahun %2, last_seqno %1, akaunid_last %1, noahlilast %1)")
+                .arg(v.arg(10), my ? QStringLiteral("DECIMAL(15,2)") : QStringLiteral("NUMERIC")));
+    db.exec(QStringLiteral("insert into params values ('2024', 1250.5, 0, 1250.5, 0, '17', '5', '0000005')"));
+    db.exec(QStringLiteral("insert into user (ic, password, nama, level) values ('800101101234', 'rahsia1', 'ALI', '1')"));
+    db.exec(QStringLiteral("insert into user (ic, password, nama, level) values ('800101101234', 'rahsia2', 'ALI', '1')"));
+    db.exec(QStringLiteral("insert into ahli (nokadpengenalan, nama, pertalianid) values ('800101-10-1234', 'ALI', 'KETUA')"));
+
+    const QStringList warnings = Schema::ensure(db, {2025, QStringLiteral("ADMIN"), QStringLiteral("73950264")});
+    QCOMPARE(warnings.size(), 1); // the duplicate user IC, said once
+    QVERIFY(warnings.first().contains(QLatin1String("user")));
+
+    // Every row is still there, untouched; no first user added beside the society's users.
+    QCOMPARE(count(db, QStringLiteral("select count(*) from user")), 2);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from user where password = 'rahsia1'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from params")), 1);
+    QSqlQuery p = db.exec(QStringLiteral("select tahun, bakisemasa from params"));
+    QVERIFY(p.next());
+    QCOMPARE(p.value(0).toString(), QStringLiteral("2024"));
+    QCOMPARE(Money::fromDb(p.value(1)).toDb(), QStringLiteral("1250.5"));
+    // The tables it lacked exist now, and the password column takes a hash.
+    QVERIFY(Schema::tableExists(db, QStringLiteral("kematian")));
+    QVERIFY(Schema::tableExists(db, QStringLiteral("transaksi")));
+    db.exec(QStringLiteral("update user set password = ? where password = 'rahsia1'"),
+            {PasswordHash::hash(QStringLiteral("baru"))});
+    QSqlQuery u = db.exec(QStringLiteral("select password from user where nama = 'ALI' and password <> 'rahsia2'"));
+    QVERIFY(u.next());
+    QVERIFY(PasswordHash::verify(u.value(0).toString(), QStringLiteral("baru")));
+    // The person key could be added: a second registration of the same IC is refused.
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             db.exec(QStringLiteral("insert into ahli (nokadpengenalan) values ('800101-10-1234')")));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"

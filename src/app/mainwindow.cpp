@@ -52,6 +52,11 @@ MainWindow::~MainWindow() { delete ui; }
 
 QStackedWidget *MainWindow::pages() const { return ui->TC; }
 
+void MainWindow::enableEntriesForLevel(const QString &level)
+{
+    Q_UNUSED(level) // the level table comes with the access rules
+}
+
 void MainWindow::createPages()
 {
     for (int i = 0; i < PageCount; ++i) {

@@ -47,6 +47,9 @@ public:
     static QString pageName(int index);
     static QString pageHeading(int index);
 
+    // Enables the menu entries and tool-bar buttons a level gets at login.
+    void enableEntriesForLevel(const QString &level);
+
 private:
     void createPages();
     QWidget *placeholderPage(int index);

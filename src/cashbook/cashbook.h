@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/money.h"
+#include "core/session.h"
+#include "db/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <functional>
+#include <optional>
+
+// The one posting routine of the cash book: a ledger row in transaksi with the balance before
+// and after, and the running totals in params, in one transaction. The totals row is read
+// inside that transaction and locked for it, so postings from several desks queue.
+class CashBook {
+public:
+    enum class Direction { Receipt, Payment };
+
+    struct Code {
+        QString kod;
+        QString meaning;
+        Direction direction; // "LAIN" serves both directions; listed once per direction
+    };
+    static const QList<Code> &codes();
+
+    // The params row as read under the lock.
+    struct Totals {
+        Money bakisemasa;
+        Money jumlahmasuk;
+        Money jumlahkeluar;
+        qint64 lastSeqno = 0;
+        qint64 akaunidLast = 0;
+        qint64 noahliLast = 0;
+    };
+
+    using Statements = std::function<void(const Database &, const Totals &)>;
+    using Columns = QList<QPair<QString, QVariant>>;
+
+    struct Posting {
+        Direction direction = Direction::Receipt;
+        QString kod;
+        QString keterangan;
+        Money amount;
+        QString amountText; // written instead of the amount's money text when set ("60.00")
+        QDate tarikh;
+        std::optional<QString> ahli; // the two fee receipts only: the head's name
+        std::optional<QString> bank; // the two fee receipts only: "B" or the empty text
+        Statements before;           // the caller's statements before the ledger row
+        Statements between;          // ... between the ledger row and the totals update
+        // Further columns of the totals update, computed from the locked totals (the new
+        // household's counters). Column names are the caller's fixed names, never user input.
+        std::function<Columns(const Totals &)> extraTotals;
+    };
+
+    struct Result {
+        bool committed = false;
+        QString error; // the cause when not committed
+        QString seqno;
+        Money balanceAfter;
+    };
+
+    explicit CashBook(const Database &db) : m_db(db) {}
+
+    // Posts with the user and working month and year of the session; "masa" is the clock's now.
+    // Never throws for a database failure: the result says committed or failed, and the
+    // connection is back in automatic commit either way.
+    Result post(const Posting &posting, const Session &session) const;
+
+    static QString seqnoText(qint64 seqno); // "000000" pattern, more digits past 999999
+
+    Totals readTotals() const; // unlocked, for display
+
+private:
+    Database m_db;
+};

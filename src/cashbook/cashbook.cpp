@@ -1,0 +1,126 @@
+#include "cashbook.h"
+
+#include "core/clock.h"
+#include "core/datetext.h"
+#include "db/transactionguard.h"
+
+#include <QStringList>
+
+const QList<CashBook::Code> &CashBook::codes()
+{
+    static const QList<Code> list = {
+        {"YRNB", "YURAN AHLI BARU", Direction::Receipt},
+        {"YRNT", "YURAN KHAIRAT TAHUNAN", Direction::Receipt},
+        {"DRMA", "SUMBANGAN DERMA", Direction::Receipt},
+        {"JBRG", "JUALAN BARANGAN", Direction::Receipt},
+        {"KBNK", "KEUNTUNGAN SIMPANAN BANK", Direction::Receipt},
+        {"LAIN", "LAIN-LAIN", Direction::Receipt},
+        {"LAIN", "LAIN-LAIN", Direction::Payment},
+        {"BBRG", "PEMBELIAN BARANGAN", Direction::Payment},
+        {"UPAH", "BAYARAN UPAH / BIL", Direction::Payment},
+        {"SUMB", "DERMA / SUMBANGAN", Direction::Payment},
+        {"SKRT", "SUMBANGAN KHAIRAT KEMATIAN", Direction::Payment},
+    };
+    return list;
+}
+
+QString CashBook::seqnoText(qint64 seqno) { return QStringLiteral("%1").arg(seqno, 6, 10, QChar(u'0')); }
+
+namespace {
+CashBook::Totals totalsFrom(QSqlQuery &q)
+{
+    if (!q.next())
+        throw DbError(QStringLiteral("Baris params tiada"));
+    CashBook::Totals t;
+    t.bakisemasa = Money::fromDb(q.value(QStringLiteral("bakisemasa")));
+    t.jumlahmasuk = Money::fromDb(q.value(QStringLiteral("jumlahmasuk")));
+    t.jumlahkeluar = Money::fromDb(q.value(QStringLiteral("jumlahkeluar")));
+    t.lastSeqno = q.value(QStringLiteral("last_seqno")).toLongLong();
+    t.akaunidLast = q.value(QStringLiteral("akaunid_last")).toLongLong();
+    t.noahliLast = q.value(QStringLiteral("noahlilast")).toLongLong();
+    return t;
+}
+
+const QString totalsColumns =
+    QStringLiteral("select bakisemasa, jumlahmasuk, jumlahkeluar, last_seqno, akaunid_last, noahlilast from params");
+} // namespace
+
+CashBook::Totals CashBook::readTotals() const
+{
+    QSqlQuery q = m_db.exec(totalsColumns);
+    return totalsFrom(q);
+}
+
+CashBook::Result CashBook::post(const Posting &p, const Session &session) const
+{
+    Result result;
+    try {
+        TransactionGuard guard(m_db);
+        // Read under the lock: on MariaDB the row lock, on SQLite the write lock that
+        // BEGIN IMMEDIATE took. Another desk's posting waits until this one ends.
+        QSqlQuery q = m_db.exec(m_db.isMysql() ? totalsColumns + QStringLiteral(" FOR UPDATE") : totalsColumns);
+        const Totals totals = totalsFrom(q);
+        q.finish();
+
+        const bool receipt = p.direction == Direction::Receipt;
+        const qint64 seqnumber = totals.lastSeqno + 1;
+        const Money bakiAkhir = receipt ? totals.bakisemasa + p.amount : totals.bakisemasa - p.amount;
+        const Money jumMasuk = receipt ? totals.jumlahmasuk + p.amount : totals.jumlahmasuk;
+        const Money jumKeluar = receipt ? totals.jumlahkeluar : totals.jumlahkeluar + p.amount;
+
+        if (p.before)
+            p.before(m_db, totals);
+
+        const bool feeReceipt = receipt && p.ahli.has_value();
+        QString columns = QStringLiteral("seqno, tarikh, kod, keterangan, bakiawal, %1, bakiakhir, usr, masa, "
+                                         "bulan, tahun")
+                              .arg(receipt ? QStringLiteral("masuk") : QStringLiteral("keluar"));
+        QList<QVariant> values = {seqnoText(seqnumber),
+                                  DateText::iso(p.tarikh),
+                                  p.kod,
+                                  p.keterangan,
+                                  totals.bakisemasa.toDb(),
+                                  p.amountText.isEmpty() ? p.amount.toDb() : p.amountText,
+                                  bakiAkhir.toDb(),
+                                  session.userLogin,
+                                  DateText::shortDateTime(Clock::now()),
+                                  QString::number(session.bulan),
+                                  QString::number(session.tahunsemasa)};
+        if (feeReceipt) {
+            columns += QStringLiteral(", ahli, bank");
+            values << *p.ahli << p.bank.value_or(QString());
+        }
+        QSqlQuery insert = m_db.prepare(QStringLiteral("insert into transaksi (%1) values (%2)")
+                                            .arg(columns, QStringList(values.size(), QStringLiteral("?")).join(u',')));
+        for (const QVariant &v : values)
+            insert.addBindValue(v);
+        Database::execPrepared(insert, QStringLiteral("insert into transaksi"));
+
+        if (p.between)
+            p.between(m_db, totals);
+
+        Columns set = p.extraTotals ? p.extraTotals(totals) : Columns();
+        if (receipt)
+            set << qMakePair(QStringLiteral("jumlahmasuk"), QVariant(jumMasuk.toDb()));
+        else
+            set << qMakePair(QStringLiteral("jumlahkeluar"), QVariant(jumKeluar.toDb()));
+        set << qMakePair(QStringLiteral("bakisemasa"), QVariant(bakiAkhir.toDb()))
+            << qMakePair(QStringLiteral("last_seqno"), QVariant(seqnumber));
+        QStringList assignments;
+        for (const auto &c : set)
+            assignments << c.first + QStringLiteral(" = ?");
+        QSqlQuery update = m_db.prepare(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")));
+        for (const auto &c : set)
+            update.addBindValue(c.second);
+        Database::execPrepared(update, QStringLiteral("update params"));
+
+        guard.commit();
+        result.committed = true;
+        result.seqno = seqnoText(seqnumber);
+        result.balanceAfter = bakiAkhir;
+    } catch (const std::exception &e) {
+        result.committed = false;
+        result.error = QString::fromStdString(e.what());
+    }
+    return result;
+}

@@ -9,17 +9,16 @@
 const QList<CashBook::Code> &CashBook::codes()
 {
     static const QList<Code> list = {
-        {"YRNB", "YURAN AHLI BARU", Direction::Receipt},
-        {"YRNT", "YURAN KHAIRAT TAHUNAN", Direction::Receipt},
-        {"DRMA", "SUMBANGAN DERMA", Direction::Receipt},
-        {"JBRG", "JUALAN BARANGAN", Direction::Receipt},
-        {"KBNK", "KEUNTUNGAN SIMPANAN BANK", Direction::Receipt},
-        {"LAIN", "LAIN-LAIN", Direction::Receipt},
-        {"LAIN", "LAIN-LAIN", Direction::Payment},
-        {"BBRG", "PEMBELIAN BARANGAN", Direction::Payment},
-        {"UPAH", "BAYARAN UPAH / BIL", Direction::Payment},
-        {"SUMB", "DERMA / SUMBANGAN", Direction::Payment},
-        {"SKRT", "SUMBANGAN KHAIRAT KEMATIAN", Direction::Payment},
+        {"YRNB", "YURAN AHLI BARU", Flow::Receipt},
+        {"YRNT", "YURAN KHAIRAT TAHUNAN", Flow::Receipt},
+        {"DRMA", "SUMBANGAN DERMA", Flow::Receipt},
+        {"JBRG", "JUALAN BARANGAN", Flow::Receipt},
+        {"KBNK", "KEUNTUNGAN SIMPANAN BANK", Flow::Receipt},
+        {"LAIN", "LAIN-LAIN", Flow::Both},
+        {"BBRG", "PEMBELIAN BARANGAN", Flow::Payment},
+        {"UPAH", "BAYARAN UPAH / BIL", Flow::Payment},
+        {"SUMB", "DERMA / SUMBANGAN", Flow::Payment},
+        {"SKRT", "SUMBANGAN KHAIRAT KEMATIAN", Flow::Payment},
     };
     return list;
 }

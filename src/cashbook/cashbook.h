@@ -17,10 +17,11 @@ class CashBook {
 public:
     enum class Direction { Receipt, Payment };
 
+    enum class Flow { Receipt, Payment, Both };
     struct Code {
         QString kod;
         QString meaning;
-        Direction direction; // "LAIN" serves both directions; listed once per direction
+        Flow flow; // "LAIN" serves both directions
     };
     static const QList<Code> &codes();
 

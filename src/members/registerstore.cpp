@@ -1,0 +1,119 @@
+#include "registerstore.h"
+
+#include "cashbook/cashbook.h"
+#include "core/clock.h"
+#include "core/datetext.h"
+#include "db/transactionguard.h"
+
+#include <algorithm>
+
+namespace {
+// A null QString is bound as NULL; an empty field is stored as the empty text.
+QString text(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+
+qint64 maxOf(const Database &db, const QString &sql)
+{
+    QSqlQuery q = db.exec(sql);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+} // namespace
+
+std::optional<RegisterStore::Person> RegisterStore::findPersonOn(const Database &db, const QString &ic)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select nama, pertalianid from ahli where nokadpengenalan = ?"), {text(ic)});
+    if (!q.next())
+        return std::nullopt;
+    return Person{q.value(0).toString(), q.value(1).toString()};
+}
+
+std::optional<RegisterStore::Person> RegisterStore::findPerson(const QString &ic) const
+{
+    return findPersonOn(m_db, ic);
+}
+
+bool RegisterStore::isRegistered(const QString &ic) const
+{
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select nokadpengenalan, pertalianid from ahli where nokadpengenalan = ?"), {text(ic)});
+    return q.next();
+}
+
+int RegisterStore::feeYear(const Session &session)
+{
+    return session.bulan >= 10 ? session.tahunsemasa + 1 : session.tahunsemasa;
+}
+
+QString RegisterStore::memberDigits(qint64 number) { return QStringLiteral("%1").arg(number, 7, 10, QChar(u'0')); }
+
+// The household id is written into akaun.id and every ahli.akaunid of the household, so both
+// must agree. The counter alone may lag behind in a database kept before: take the next number
+// that neither table has used yet.
+qint64 RegisterStore::nextHouseholdId(const Database &db, qint64 akaunidLast)
+{
+    const qint64 akaunMax = maxOf(db, QStringLiteral("select max(id) from akaun"));
+    const qint64 ahliMax = maxOf(db, QStringLiteral("select max(%1) from ahli").arg(db.intCast(QStringLiteral("akaunid"))));
+    return std::max({akaunidLast, akaunMax, ahliMax}) + 1;
+}
+
+RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, const Session &session) const
+{
+    const QDate today = Clock::today();
+    const QString shortToday = DateText::shortDate(today);
+    qint64 akaunid = 0;
+    QString noahliDigits;
+
+    CashBook::Posting p;
+    p.direction = CashBook::Direction::Receipt;
+    p.kod = QStringLiteral("YRNB");
+    p.keterangan = QStringLiteral("YURAN AHLI BARU.");
+    p.amount = Money::fromWhole(EntryFeeRinggit);
+    p.amountText = QStringLiteral("60.00");
+    p.tarikh = today;
+    p.ahli = text(h.nama);
+    p.bank = h.bank ? QStringLiteral("B") : QString(QLatin1String(""));
+    // Runs under the cash book's lock on the totals row, so the numbers taken here are ours.
+    p.before = [&](const Database &db, const CashBook::Totals &totals) {
+        if (findPersonOn(db, h.ic))
+            throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(h.ic));
+        akaunid = nextHouseholdId(db, totals.akaunidLast);
+        noahliDigits = memberDigits(totals.noahliLast + 1);
+        db.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                               "generasi, icketua) values (?,?,?,?,?,?,?,?)"),
+                {text(h.ic), akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"), shortToday,
+                 QStringLiteral("0"), text(h.ic)});
+        db.exec(QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
+                               "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {akaunid, text(h.ic), QStringLiteral("K") + noahliDigits, text(h.notelefon), text(h.alamatrumah),
+                 text(h.bandar), text(h.negeriid), text(h.poskod), shortToday, QString::number(feeYear(session)),
+                 QStringLiteral("AKTIF"), DateText::iso(today), text(h.catat)});
+    };
+    p.extraTotals = [&](const CashBook::Totals &) {
+        return CashBook::Columns{{QStringLiteral("akaunid_last"), QString::number(akaunid)},
+                                 {QStringLiteral("noahlilast"), noahliDigits}};
+    };
+
+    const CashBook::Result r = CashBook(m_db).post(p, session);
+    Saved saved;
+    saved.committed = r.committed;
+    saved.error = r.error;
+    if (r.committed) {
+        saved.akaunid = akaunid;
+        saved.noahli = QStringLiteral("K") + noahliDigits;
+        saved.seqno = r.seqno;
+    }
+    return saved;
+}
+
+void RegisterStore::addHeir(const Heir &heir) const
+{
+    TransactionGuard guard(m_db);
+    bool isNumber = false;
+    const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
+    m_db.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                             "icketua) values (?,?,?,?,?,?,?)"),
+              {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())), text(heir.nama),
+               text(heir.umur), text(heir.pertalianid), DateText::shortDate(Clock::today()),
+               text(heir.icketua.trimmed())});
+    guard.commit();
+}

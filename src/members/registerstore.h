@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/session.h"
+#include "db/database.h"
+
+#include <QString>
+#include <optional>
+
+// Registration of new households with their head, and of heirs: the SQL of those two pages on
+// ahli and akaun. The entry fee of a new household goes through the cash book.
+class RegisterStore {
+public:
+    struct Person {
+        QString nama;
+        QString pertalianid;
+    };
+
+    struct NewHousehold {
+        QString ic;
+        QString nama;
+        QString umur;
+        QString notelefon;
+        QString alamatrumah;
+        QString bandar;
+        QString negeriid;
+        QString poskod;
+        QString catat;
+        bool bank = false;
+    };
+
+    struct Saved {
+        bool committed = false;
+        QString error; // the cause when not committed
+        qint64 akaunid = 0;
+        QString noahli;
+        QString seqno;
+    };
+
+    struct Heir {
+        QString ic;
+        QString akaunid;
+        QString nama;
+        QString umur;
+        QString pertalianid;
+        QString icketua;
+    };
+
+    static constexpr int EntryFeeRinggit = 60;
+
+    explicit RegisterStore(const Database &db) : m_db(db) {}
+
+    // The person registered under this IC number, head or heir of any household.
+    std::optional<Person> findPerson(const QString &ic) const;
+    bool isRegistered(const QString &ic) const;
+
+    // The head's person row, the household row and the entry fee, in one transaction with the
+    // counters. Never throws for a database failure: the result tells.
+    Saved registerHousehold(const NewHousehold &household, const Session &session) const;
+
+    // One heir row in its own transaction; throws DbError with the cause.
+    void addHeir(const Heir &heir) const;
+
+    // A household registered from October on is paid up for the next year.
+    static int feeYear(const Session &session);
+    static QString memberDigits(qint64 number); // "0000000" pattern
+    static QString memberNumber(qint64 number) { return QStringLiteral("K") + memberDigits(number); }
+
+private:
+    static std::optional<Person> findPersonOn(const Database &db, const QString &ic);
+    static qint64 nextHouseholdId(const Database &db, qint64 akaunidLast);
+
+    Database m_db;
+};

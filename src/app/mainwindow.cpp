@@ -2,8 +2,19 @@
 
 #include "ui_mainwindow.h"
 
+#include "accessrules.h"
+#include "core/clock.h"
+#include "core/datetext.h"
+#include "members/headliststore.h"
+#include "messageservice.h"
+
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +45,57 @@ constexpr PageInfo pageTable[MainWindow::PageCount] = {
     {"tc_tukar", "PERTUKARAN KETUA AHLI (TANPA MATI)"},
     {"tc_ct", "SENARAI AHLI YG ADA CATITAN"},
 };
+
+// Controls that the menu entries prepare, on pages that are not built yet.
+struct PlaceholderControl {
+    MainWindow::Page page;
+    enum Kind { Combo, Date, Label, Line, Grid } kind;
+    const char *name;
+};
+
+constexpr PlaceholderControl placeholderControls[] = {
+    {MainWindow::tc_waris, PlaceholderControl::Combo, "cb_ketua"},
+    {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
+    {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
+    {MainWindow::tc_bayaryuran, PlaceholderControl::Combo, "c_icketua"},
+    {MainWindow::tc_tukar, PlaceholderControl::Combo, "cbox_ketua"},
+    {MainWindow::tc_masuk, PlaceholderControl::Date, "dt_terima"},
+    {MainWindow::tc_keluar, PlaceholderControl::Date, "DateEdit2"},
+    {MainWindow::tc_duitsemasa, PlaceholderControl::Label, "l_trk"},
+    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "Datedari"},
+    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "datehingga"},
+    {MainWindow::tc_cari, PlaceholderControl::Line, "Edit2"},
+    {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd1"},
+    {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd2"},
+};
+
+// The page lists of heads that get_ahli fills, by its argument.
+struct HeadListTarget {
+    const char *which;
+    MainWindow::Page page;
+    const char *combo;
+    bool longForm; // with the household id, for the pages that need it
+};
+
+constexpr HeadListTarget headListTargets[] = {
+    {"1", MainWindow::tc_waris, "cb_ketua", true},
+    {"2", MainWindow::tc_ubh_ahli, "cb_ubah", false},
+    {"3", MainWindow::tc_ubahstatus, "cb_status", false},
+    {"4", MainWindow::tc_bayaryuran, "c_icketua", false},
+    {"5", MainWindow::tc_tukar, "cbox_ketua", true},
+};
+
+// The cancel handlers that return a page to its entry state, run in this order on a page change.
+struct PageReset {
+    MainWindow::Page page;
+    const char *slot;
+};
+
+constexpr PageReset pageResets[] = {
+    {MainWindow::tc_ahlibaru, "bt_cancelahliClick()"},
+    {MainWindow::tc_mati, "bt_btl_matiClick()"},
+    {MainWindow::tc_ubh_ahli, "batalubahClick()"},
+};
 } // namespace
 
 QString MainWindow::pageName(int index) { return QString::fromLatin1(pageTable[index].name); }
@@ -46,6 +108,8 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     createPages();
     ui->TC->setCurrentIndex(tc_mula);
+    connectEntries();
+    connect(ui->TC, &QStackedWidget::currentChanged, this, &MainWindow::TCChange);
 }
 
 MainWindow::~MainWindow() { delete ui; }
@@ -54,7 +118,9 @@ QStackedWidget *MainWindow::pages() const { return ui->TC; }
 
 void MainWindow::enableEntriesForLevel(const QString &level)
 {
-    Q_UNUSED(level) // the level table comes with the access rules
+    for (const QString &entry : AccessRules::enabledAtLogin(level))
+        if (auto *action = findChild<QAction *>(entry))
+            action->setEnabled(true);
 }
 
 void MainWindow::createPages()
@@ -78,6 +144,185 @@ QWidget *MainWindow::placeholderPage(int index)
     heading->setFont(f);
     heading->setAlignment(Qt::AlignHCenter);
     layout->addWidget(heading);
+    for (const PlaceholderControl &c : placeholderControls) {
+        if (c.page != index)
+            continue;
+        QWidget *w = nullptr;
+        switch (c.kind) {
+        case PlaceholderControl::Combo:
+            w = new QComboBox(page);
+            break;
+        case PlaceholderControl::Date: {
+            auto *date = new QDateEdit(page);
+            date->setCalendarPopup(true);
+            date->setDisplayFormat(DateText::shortDateFormat());
+            w = date;
+            break;
+        }
+        case PlaceholderControl::Label:
+            w = new QLabel(page);
+            break;
+        case PlaceholderControl::Line:
+            w = new QLineEdit(page);
+            break;
+        case PlaceholderControl::Grid:
+            w = new QTableWidget(page);
+            break;
+        }
+        w->setObjectName(QString::fromLatin1(c.name));
+        layout->addWidget(w);
+    }
     layout->addStretch();
     return page;
+}
+
+void MainWindow::connectEntries()
+{
+    const std::pair<QAction *, void (MainWindow::*)()> entries[] = {
+        {ui->MenuItem3, &MainWindow::MenuItem3Click},     {ui->MenuItem6, &MainWindow::MenuItem6Click},
+        {ui->MenuItem7, &MainWindow::MenuItem7Click},     {ui->MenuItem18, &MainWindow::MenuItem18Click},
+        {ui->MenuItem21, &MainWindow::MenuItem21Click},   {ui->MenuItem9, &MainWindow::MenuItem9Click},
+        {ui->MenuItem13, &MainWindow::MenuItem13Click},   {ui->MenuItem16, &MainWindow::MenuItem16Click},
+        {ui->MenuItem23, &MainWindow::MenuItem23Click},   {ui->MenuItem32, &MainWindow::MenuItem32Click},
+        {ui->MenuItem17, &MainWindow::MenuItem17Click},   {ui->MenuItem24, &MainWindow::MenuItem24Click},
+        {ui->MenuItem27, &MainWindow::MenuItem27Click},   {ui->MenuItem33, &MainWindow::MenuItem33Click},
+        {ui->MenuItem34, &MainWindow::MenuItem34Click},   {ui->MenuItem11, &MainWindow::MenuItem11Click},
+        {ui->MenuItem14, &MainWindow::MenuItem14Click},   {ui->MenuItem2, &MainWindow::MenuItem2Click},
+        {ui->MenuItem29, &MainWindow::MenuItem29Click},   {ui->MenuItem30, &MainWindow::MenuItem30Click},
+        {ui->Rectangle11, &MainWindow::Rectangle11Click}, {ui->Rectangle17, &MainWindow::Rectangle17Click},
+        {ui->Rectangle15, &MainWindow::Rectangle15Click}, {ui->Rectangle14, &MainWindow::Rectangle14Click},
+        {ui->Rectangle42, &MainWindow::Rectangle42Click}, {ui->Rectangle13, &MainWindow::Rectangle13Click},
+        {ui->Rectangle12, &MainWindow::Rectangle12Click}, {ui->Rectangle19, &MainWindow::Rectangle19Click},
+        {ui->Rectangle37, &MainWindow::Rectangle37Click}, {ui->Rectangle21, &MainWindow::Rectangle21Click},
+        {ui->Rectangle23, &MainWindow::Rectangle23Click}, {ui->Rectangle24, &MainWindow::Rectangle24Click},
+        {ui->Rectangle25, &MainWindow::Rectangle25Click}, {ui->Rectangle33, &MainWindow::Rectangle33Click},
+        {ui->Rectangle39, &MainWindow::Rectangle39Click}, {ui->Rectangle27, &MainWindow::Rectangle27Click},
+    };
+    for (const auto &[action, slot] : entries)
+        connect(action, &QAction::triggered, this, slot);
+}
+
+void MainWindow::runEntry(const QString &entry)
+{
+    const AccessRules::EntryRule *rule = AccessRules::find(entry);
+    Q_ASSERT(rule);
+    if (!AccessRules::allows(*rule, m_context.session.userLevel)) {
+        m_context.messages->information(rule->refusal);
+        return;
+    }
+    ui->TC->setCurrentIndex(rule->page);
+
+    QWidget *page = ui->TC->widget(rule->page);
+    const auto setToday = [page](const char *name) {
+        if (auto *edit = page->findChild<QDateTimeEdit *>(QString::fromLatin1(name)))
+            edit->setDate(Clock::today());
+    };
+    switch (rule->extra) {
+    case AccessRules::Extra::None:
+        break;
+    case AccessRules::Extra::Heads:
+        get_ahli(rule->heads);
+        break;
+    case AccessRules::Extra::ReceiptDate:
+        setToday("dt_terima");
+        break;
+    case AccessRules::Extra::PaymentMoment:
+        if (auto *edit = page->findChild<QDateTimeEdit *>(QStringLiteral("DateEdit2")))
+            edit->setDateTime(Clock::now());
+        break;
+    case AccessRules::Extra::PositionDate:
+        if (auto *label = page->findChild<QLabel *>(QStringLiteral("l_trk")))
+            label->setText(DateText::shortDate(Clock::today()));
+        break;
+    case AccessRules::Extra::ReportDates:
+        setToday("Datedari");
+        setToday("datehingga");
+        break;
+    }
+}
+
+void MainWindow::MenuItem3Click() { runEntry(QStringLiteral("MenuItem3")); }
+void MainWindow::MenuItem6Click() { runEntry(QStringLiteral("MenuItem6")); }
+void MainWindow::MenuItem7Click() { runEntry(QStringLiteral("MenuItem7")); }
+void MainWindow::MenuItem18Click() { runEntry(QStringLiteral("MenuItem18")); }
+void MainWindow::MenuItem21Click() { runEntry(QStringLiteral("MenuItem21")); }
+void MainWindow::MenuItem9Click() { runEntry(QStringLiteral("MenuItem9")); }
+void MainWindow::MenuItem13Click() { runEntry(QStringLiteral("MenuItem13")); }
+void MainWindow::MenuItem16Click() { runEntry(QStringLiteral("MenuItem16")); }
+void MainWindow::MenuItem23Click() { runEntry(QStringLiteral("MenuItem23")); }
+void MainWindow::MenuItem32Click() { runEntry(QStringLiteral("MenuItem32")); }
+void MainWindow::MenuItem17Click() { runEntry(QStringLiteral("MenuItem17")); }
+void MainWindow::MenuItem24Click() { runEntry(QStringLiteral("MenuItem24")); }
+void MainWindow::MenuItem27Click() { runEntry(QStringLiteral("MenuItem27")); }
+void MainWindow::MenuItem11Click() { runEntry(QStringLiteral("MenuItem11")); }
+void MainWindow::MenuItem14Click() { runEntry(QStringLiteral("MenuItem14")); }
+void MainWindow::MenuItem29Click() { runEntry(QStringLiteral("MenuItem29")); }
+void MainWindow::MenuItem30Click() { runEntry(QStringLiteral("MenuItem30")); }
+
+void MainWindow::Rectangle11Click() { runEntry(QStringLiteral("Rectangle11")); }
+void MainWindow::Rectangle17Click() { runEntry(QStringLiteral("Rectangle17")); }
+void MainWindow::Rectangle15Click() { runEntry(QStringLiteral("Rectangle15")); }
+void MainWindow::Rectangle14Click() { runEntry(QStringLiteral("Rectangle14")); }
+void MainWindow::Rectangle42Click() { runEntry(QStringLiteral("Rectangle42")); }
+void MainWindow::Rectangle13Click() { runEntry(QStringLiteral("Rectangle13")); }
+void MainWindow::Rectangle12Click() { runEntry(QStringLiteral("Rectangle12")); }
+void MainWindow::Rectangle19Click() { runEntry(QStringLiteral("Rectangle19")); }
+void MainWindow::Rectangle37Click() { runEntry(QStringLiteral("Rectangle37")); }
+void MainWindow::Rectangle21Click() { runEntry(QStringLiteral("Rectangle21")); }
+void MainWindow::Rectangle24Click() { runEntry(QStringLiteral("Rectangle24")); }
+void MainWindow::Rectangle25Click() { runEntry(QStringLiteral("Rectangle25")); }
+void MainWindow::Rectangle27Click() { runEntry(QStringLiteral("Rectangle27")); }
+
+// The reports and the export run without a page; they come with the report pages.
+void MainWindow::MenuItem33Click() {}   // report of all heads, preview
+void MainWindow::MenuItem34Click() {}   // report of all heads, to PDF
+void MainWindow::MenuItem2Click() {}    // report of heads without heirs, preview
+void MainWindow::Rectangle23Click() {}  // report of all heads, preview
+void MainWindow::Rectangle33Click() {}  // report of heads without heirs, preview
+void MainWindow::Rectangle39Click() {}  // spreadsheet export
+
+void MainWindow::get_ahli(const QString &which)
+{
+    QList<HeadListStore::Head> heads;
+    try {
+        heads = HeadListStore(m_context.db).heads();
+    } catch (const DbError &e) {
+        m_context.messages->error(e.message()); // the list keeps what it showed
+        return;
+    }
+    for (const HeadListTarget &target : headListTargets) {
+        if (which != QLatin1String(target.which))
+            continue;
+        QWidget *page = ui->TC->widget(target.page);
+        auto *combo = page ? page->findChild<QComboBox *>(QString::fromLatin1(target.combo)) : nullptr;
+        if (!combo)
+            return;
+        combo->clear();
+        // The page hears of the emptied list, not of each entry added; nothing is chosen after.
+        const QSignalBlocker quiet(combo);
+        for (const HeadListStore::Head &head : heads) {
+            combo->addItem(target.longForm ? HeadListStore::longEntry(head) : HeadListStore::shortEntry(head));
+            const int i = combo->count() - 1;
+            combo->setItemData(i, head.ic, HeadListStore::IcRole);
+            combo->setItemData(i, head.akaunid, HeadListStore::AkaunIdRole);
+        }
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void MainWindow::TCChange()
+{
+    // Pages not built yet have no cancel handler.
+    for (const PageReset &reset : pageResets) {
+        QWidget *page = ui->TC->widget(reset.page);
+        if (page && page->metaObject()->indexOfMethod(reset.slot) >= 0)
+            QMetaObject::invokeMethod(page, QByteArray(reset.slot).chopped(2).constData());
+    }
+    if (QWidget *search = ui->TC->widget(tc_cari)) {
+        if (auto *edit = search->findChild<QLineEdit *>(QStringLiteral("Edit2")))
+            edit->clear();
+        for (const char *grid : {"strgrd1", "strgrd2"})
+            if (auto *table = search->findChild<QTableWidget *>(QString::fromLatin1(grid)))
+                table->setRowCount(0);
+    }
 }

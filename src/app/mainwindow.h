@@ -50,7 +50,56 @@ public:
     // Enables the menu entries and tool-bar buttons a level gets at login.
     void enableEntriesForLevel(const QString &level);
 
+    // Fills the head list of one page: "1" heirs, "2" update, "3" status, "4" fees, "5" change
+    // of head. Another value reads the heads and fills nothing.
+    void get_ahli(const QString &which);
+
+public slots:
+    // Menu entries.
+    void MenuItem3Click();
+    void MenuItem6Click();
+    void MenuItem7Click();
+    void MenuItem18Click();
+    void MenuItem21Click();
+    void MenuItem9Click();
+    void MenuItem13Click();
+    void MenuItem16Click();
+    void MenuItem23Click();
+    void MenuItem32Click();
+    void MenuItem17Click();
+    void MenuItem24Click();
+    void MenuItem27Click();
+    void MenuItem33Click();
+    void MenuItem34Click();
+    void MenuItem11Click();
+    void MenuItem14Click();
+    void MenuItem2Click();
+    void MenuItem29Click();
+    void MenuItem30Click();
+    // Tool-bar buttons.
+    void Rectangle11Click();
+    void Rectangle17Click();
+    void Rectangle15Click();
+    void Rectangle14Click();
+    void Rectangle42Click();
+    void Rectangle13Click();
+    void Rectangle12Click();
+    void Rectangle19Click();
+    void Rectangle37Click();
+    void Rectangle21Click();
+    void Rectangle23Click();
+    void Rectangle24Click();
+    void Rectangle25Click();
+    void Rectangle33Click();
+    void Rectangle39Click();
+    void Rectangle27Click();
+    // Every change of page empties the pages that keep half-entered data.
+    void TCChange();
+
 private:
+    void connectEntries();
+    // The level test, page switch and extra action of one entry of the access rules.
+    void runEntry(const QString &entry);
     void createPages();
     QWidget *placeholderPage(int index);
 

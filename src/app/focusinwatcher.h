@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QObject>
 #include <functional>
 
@@ -16,8 +17,13 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            m_onFocusIn();
+        // Focus coming back with the window (after a message box) or from a popup is no
+        // entering: the handler's own message would otherwise bring it back again and again.
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_onFocusIn();
+        }
         return false;
     }
 

@@ -1,39 +1,38 @@
 #include "app/dialogmessageservice.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "core/appsettings.h"
-#include "core/clock.h"
-#include "db/schema.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("khairat"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Khairat Kematian"));
+    // No display name: X11 would append it to every window's caption.
 
     AppContext context;
     context.settings = AppSettings::load(AppSettings::configPath(QApplication::arguments()));
     DialogMessageService messages;
     context.messages = &messages;
 
-    try {
-        context.db = Database::open(context.settings, QStringLiteral("FDcon"));
-        const QStringList warnings =
-            Schema::ensure(context.db, {Clock::today().year(), context.settings.firstIc,
-                                        context.settings.initialPassword});
-        for (const QString &w : warnings)
-            messages.information(w);
-    } catch (const std::exception &e) {
-        messages.error(QString::fromStdString(e.what()));
-        return 1;
-    }
+    // The probe, the working year and month, the connection and the yearly roll-over; a
+    // failure has been shown and ends the program before any window.
+    if (const int rc = Startup(context).formCreate(); rc != Startup::Ok)
+        return rc;
 
-    MainWindow window(context);
-    messages.setParent(&window);
-    window.showMaximized();
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        // Creates the About box and the login window with it.
+        MainWindow window(context);
+        messages.setParent(&window);
+        window.showMaximized();
+        // The login once the main window is on screen.
+        QTimer::singleShot(0, &window, &MainWindow::FormShow);
+        rc = app.exec();
+        messages.setParent(nullptr);
+    }
     context.db.close();
     return rc;
 }

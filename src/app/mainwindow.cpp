@@ -7,6 +7,7 @@
 #include "core/datetext.h"
 #include "members/headliststore.h"
 #include "messageservice.h"
+#include "startpage.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,6 +108,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     createPages();
+    setUpFrame();
     ui->TC->setCurrentIndex(tc_mula);
     connectEntries();
     connect(ui->TC, &QStackedWidget::currentChanged, this, &MainWindow::TCChange);
@@ -126,7 +128,7 @@ void MainWindow::enableEntriesForLevel(const QString &level)
 void MainWindow::createPages()
 {
     for (int i = 0; i < PageCount; ++i) {
-        QWidget *page = placeholderPage(i);
+        QWidget *page = i == tc_mula ? new StartPage(m_context.settings) : placeholderPage(i);
         ui->TC->addWidget(page);
     }
 }

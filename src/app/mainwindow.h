@@ -7,6 +7,8 @@
 namespace Ui {
 class MainWindow;
 }
+class AboutBox;
+class LoginWindow;
 class QStackedWidget;
 
 // The main window TForm1: menu, tool bar, status bar and the page stack TC with its twenty
@@ -54,7 +56,22 @@ public:
     // of head. Another value reads the heads and fills nothing.
     void get_ahli(const QString &which);
 
+    // The About box TForm2 and the login window TFlogin, created once with the main window.
+    AboutBox *aboutBox() const { return m_about; }
+    LoginWindow *loginWindow() const { return m_login; }
+    // Shows the login modally; the main window is usable only after it closes.
+    void FormShow();
+
+signals:
+    // "Keluar", the exit button or the login's "KELUAR": the program is to end.
+    void terminateRequested();
+
 public slots:
+    // The frame's own entries: password change, About box, the exits.
+    void MenuItem31Click();
+    void MenuItem4Click();
+    void Rectangle29Click();
+    void Rectangle31Click();
     // Menu entries.
     void MenuItem3Click();
     void MenuItem6Click();
@@ -96,7 +113,12 @@ public slots:
     // Every change of page empties the pages that keep half-entered data.
     void TCChange();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void setUpFrame();
+    void FormClose();
     void connectEntries();
     // The level test, page switch and extra action of one entry of the access rules.
     void runEntry(const QString &entry);
@@ -105,4 +127,6 @@ private:
 
     AppContext &m_context;
     Ui::MainWindow *ui;
+    AboutBox *m_about = nullptr;
+    LoginWindow *m_login = nullptr;
 };

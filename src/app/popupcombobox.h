@@ -7,10 +7,13 @@ class PopupComboBox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
+    // The list hides before the combo box takes the item chosen in it (Enter or a click), so
+    // the signal waits for the event loop: its handlers then see the new selection.
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        emit popupClosed();
+        QMetaObject::invokeMethod(
+            this, [this] { emit popupClosed(); }, Qt::QueuedConnection);
     }
 
 signals:

@@ -20,6 +20,15 @@ QString AppSettings::configPath(const QStringList &arguments)
         .filePath(QStringLiteral("khairat/khairat.ini"));
 }
 
+namespace {
+// An unquoted INI value with commas ("Kuala Langat, Selangor") is read back as a list.
+QString text(const QSettings &ini, const char *key, const QString &fallback)
+{
+    const QVariant v = ini.value(QLatin1String(key), fallback);
+    return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
+}
+} // namespace
+
 AppSettings AppSettings::load(const QString &file)
 {
     AppSettings s;
@@ -43,9 +52,9 @@ AppSettings AppSettings::load(const QString &file)
     s.probePort = ini.value("probe/port", s.probePort).toInt();
     s.probeTimeoutMs = ini.value("probe/timeout_ms", s.probeTimeoutMs).toInt();
 
-    s.societyTown = ini.value("society/town", s.societyTown).toString();
-    s.societyPostcode = ini.value("society/postcode", s.societyPostcode).toString();
-    s.societyAddress = ini.value("society/address", s.societyAddress).toString();
+    s.societyTown = text(ini, "society/town", s.societyTown);
+    s.societyPostcode = text(ini, "society/postcode", s.societyPostcode);
+    s.societyAddress = text(ini, "society/address", s.societyAddress);
 
     s.outputFolder =
         ini.value("output/folder", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))

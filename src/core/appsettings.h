@@ -16,7 +16,7 @@ struct AppSettings {
     QString password;
 
     bool probeEnabled = false;
-    QString probeHost;
+    QString probeHost = QStringLiteral("www.google.com");
     int probePort = 80;
     int probeTimeoutMs = 2000;
 

@@ -9,7 +9,10 @@
 
 namespace {
 // A null QString is bound as NULL; an empty field is stored as the empty text.
-QString text(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+QString text(const QString &s)
+{
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
 
 qint64 maxOf(const Database &db, const QString &sql)
 {
@@ -20,7 +23,8 @@ qint64 maxOf(const Database &db, const QString &sql)
 
 std::optional<RegisterStore::Person> RegisterStore::findPersonOn(const Database &db, const QString &ic)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select nama, pertalianid from ahli where nokadpengenalan = ?"), {text(ic)});
+    QSqlQuery q =
+        db.exec(QStringLiteral("select nama, pertalianid from ahli where nokadpengenalan = ?"), {text(ic)});
     if (!q.next())
         return std::nullopt;
     return Person{q.value(0).toString(), q.value(1).toString()};
@@ -34,7 +38,8 @@ std::optional<RegisterStore::Person> RegisterStore::findPerson(const QString &ic
 bool RegisterStore::isRegistered(const QString &ic) const
 {
     QSqlQuery q =
-        m_db.exec(QStringLiteral("select nokadpengenalan, pertalianid from ahli where nokadpengenalan = ?"), {text(ic)});
+        m_db.exec(QStringLiteral("select nokadpengenalan, pertalianid from ahli where nokadpengenalan = ?"),
+                  {text(ic)});
     return q.next();
 }
 
@@ -43,7 +48,10 @@ int RegisterStore::feeYear(const Session &session)
     return session.bulan >= 10 ? session.tahunsemasa + 1 : session.tahunsemasa;
 }
 
-QString RegisterStore::memberDigits(qint64 number) { return QStringLiteral("%1").arg(number, 7, 10, QChar(u'0')); }
+QString RegisterStore::memberDigits(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 7, 10, QChar(u'0'));
+}
 
 // The household id is written into akaun.id and every ahli.akaunid of the household, so both
 // must agree. The counter alone may lag behind in a database kept before: take the next number
@@ -51,7 +59,8 @@ QString RegisterStore::memberDigits(qint64 number) { return QStringLiteral("%1")
 qint64 RegisterStore::nextHouseholdId(const Database &db, qint64 akaunidLast)
 {
     const qint64 akaunMax = maxOf(db, QStringLiteral("select max(id) from akaun"));
-    const qint64 ahliMax = maxOf(db, QStringLiteral("select max(%1) from ahli").arg(db.intCast(QStringLiteral("akaunid"))));
+    const qint64 ahliMax =
+        maxOf(db, QStringLiteral("select max(%1) from ahli").arg(db.intCast(QStringLiteral("akaunid"))));
     return std::max({akaunidLast, akaunMax, ahliMax}) + 1;
 }
 
@@ -77,16 +86,18 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
             throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(h.ic));
         akaunid = nextHouseholdId(db, totals.akaunidLast);
         noahliDigits = memberDigits(totals.noahliLast + 1);
-        db.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                               "generasi, icketua) values (?,?,?,?,?,?,?,?)"),
+        db.exec(QStringLiteral(
+                    "insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                    "generasi, icketua) values (?,?,?,?,?,?,?,?)"),
                 {text(h.ic), akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"), shortToday,
                  QStringLiteral("0"), text(h.ic)});
-        db.exec(QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
-                               "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
-                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {akaunid, text(h.ic), QStringLiteral("K") + noahliDigits, text(h.notelefon), text(h.alamatrumah),
-                 text(h.bandar), text(h.negeriid), text(h.poskod), shortToday, QString::number(feeYear(session)),
-                 QStringLiteral("AKTIF"), DateText::iso(today), text(h.catat)});
+        db.exec(
+            QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
+                           "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {akaunid, text(h.ic), QStringLiteral("K") + noahliDigits, text(h.notelefon), text(h.alamatrumah),
+             text(h.bandar), text(h.negeriid), text(h.poskod), shortToday, QString::number(feeYear(session)),
+             QStringLiteral("AKTIF"), DateText::iso(today), text(h.catat)});
     };
     p.extraTotals = [&](const CashBook::Totals &) {
         return CashBook::Columns{{QStringLiteral("akaunid_last"), QString::number(akaunid)},
@@ -110,10 +121,11 @@ void RegisterStore::addHeir(const Heir &heir) const
     TransactionGuard guard(m_db);
     bool isNumber = false;
     const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
-    m_db.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                             "icketua) values (?,?,?,?,?,?,?)"),
-              {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())), text(heir.nama),
-               text(heir.umur), text(heir.pertalianid), DateText::shortDate(Clock::today()),
-               text(heir.icketua.trimmed())});
+    m_db.exec(
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                       "icketua) values (?,?,?,?,?,?,?)"),
+        {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
+         text(heir.nama), text(heir.umur), text(heir.pertalianid), DateText::shortDate(Clock::today()),
+         text(heir.icketua.trimmed())});
     guard.commit();
 }

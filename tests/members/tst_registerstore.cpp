@@ -25,7 +25,10 @@ RegisterStore::NewHousehold household(const QString &ic, const QString &nama)
     return h;
 }
 
-QVariantMap params(const Database &db) { return row(db, QStringLiteral("select * from params")); }
+QVariantMap params(const Database &db)
+{
+    return row(db, QStringLiteral("select * from params"));
+}
 } // namespace
 
 class TestRegisterStore : public QObject {
@@ -51,10 +54,14 @@ void TestRegisterStore::findsPersonsByIc_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("nama");
     QTest::addColumn<QString>("pertalianid");
-    QTest::newRow("head") << "850101-10-5011" << true << "ALI BIN ABU" << "KETUA";
-    QTest::newRow("heir") << "150505-10-5022" << true << "SITI BINTI ALI" << "ANAK";
-    QTest::newRow("not registered") << "850101-10-5099" << false << "" << "";
-    QTest::newRow("empty") << "" << false << "" << "";
+    QTest::newRow("head") << "850101-10-5011" << true << "ALI BIN ABU"
+                          << "KETUA";
+    QTest::newRow("heir") << "150505-10-5022" << true << "SITI BINTI ALI"
+                          << "ANAK";
+    QTest::newRow("not registered") << "850101-10-5099" << false << ""
+                                    << "";
+    QTest::newRow("empty") << "" << false << ""
+                           << "";
 }
 
 void TestRegisterStore::findsPersonsByIc()
@@ -64,8 +71,9 @@ void TestRegisterStore::findsPersonsByIc()
     QFETCH(QString, nama);
     QFETCH(QString, pertalianid);
     TestDatabase t(KHAIRAT_BACKEND());
-    const QString sql = QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
-                                       "values (?,?,?,?,?)");
+    const QString sql =
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
+                       "values (?,?,?,?,?)");
     t.db().exec(sql, {"850101-10-5011", 1, "ALI BIN ABU", "KETUA", "850101-10-5011"});
     t.db().exec(sql, {"150505-10-5022", 1, "SITI BINTI ALI", "ANAK", "850101-10-5011"});
 
@@ -85,10 +93,14 @@ void TestRegisterStore::newHouseholdWritesThreeRowsAndCounters_data()
     QTest::addColumn<bool>("bank");
     QTest::addColumn<QString>("tahunyuran");
     QTest::addColumn<QString>("bankFlag");
-    QTest::newRow("september, cash") << 9 << false << "2024" << "";
-    QTest::newRow("october, bank") << 10 << true << "2025" << "B";
-    QTest::newRow("december, cash") << 12 << false << "2025" << "";
-    QTest::newRow("january, bank") << 1 << true << "2024" << "B";
+    QTest::newRow("september, cash") << 9 << false << "2024"
+                                     << "";
+    QTest::newRow("october, bank") << 10 << true << "2025"
+                                   << "B";
+    QTest::newRow("december, cash") << 12 << false << "2025"
+                                    << "";
+    QTest::newRow("january, bank") << 1 << true << "2024"
+                                   << "B";
 }
 
 void TestRegisterStore::newHouseholdWritesThreeRowsAndCounters()
@@ -104,7 +116,8 @@ void TestRegisterStore::newHouseholdWritesThreeRowsAndCounters()
     setCounters(db, 56, 56, 1203);
     setMoney(db, QStringLiteral("1000.5"), QStringLiteral("5000"));
 
-    RegisterStore::NewHousehold h = household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI BIN ABU"));
+    RegisterStore::NewHousehold h =
+        household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI BIN ABU"));
     h.bank = bank;
     const RegisterStore::Saved saved = RegisterStore(db).registerHousehold(h, session);
     QVERIFY2(saved.committed, qPrintable(saved.error));
@@ -182,7 +195,8 @@ void TestRegisterStore::textsAreStoredIntact()
     h.catat = QString();
     QVERIFY(RegisterStore(t.db()).registerHousehold(h, clerkIn(2024, 3)).committed);
 
-    const QVariantMap head = row(t.db(), QStringLiteral("select nama from ahli where nama = ?"), {"MAT O'NEIL"});
+    const QVariantMap head =
+        row(t.db(), QStringLiteral("select nama from ahli where nama = ?"), {"MAT O'NEIL"});
     QCOMPARE(head["nama"].toString(), QStringLiteral("MAT O'NEIL"));
     const QVariantMap akaun = row(t.db(), QStringLiteral("select alamatrumah, notelefon, catat from akaun"));
     QCOMPARE(akaun["alamatrumah"].toString(), QStringLiteral("NO 5 JALAN D'MELOR"));
@@ -190,7 +204,8 @@ void TestRegisterStore::textsAreStoredIntact()
     QVERIFY(!akaun["notelefon"].isNull());
     QCOMPARE(akaun["notelefon"].toString(), QString());
     QVERIFY(!akaun["catat"].isNull());
-    QCOMPARE(row(t.db(), QStringLiteral("select ahli from transaksi"))["ahli"].toString(), QStringLiteral("MAT O'NEIL"));
+    QCOMPARE(row(t.db(), QStringLiteral("select ahli from transaksi"))["ahli"].toString(),
+             QStringLiteral("MAT O'NEIL"));
 }
 
 void TestRegisterStore::failedLedgerInsertLeavesNothingAndIdsStayEqual()
@@ -204,8 +219,8 @@ void TestRegisterStore::failedLedgerInsertLeavesNothingAndIdsStayEqual()
     const RegisterStore store(db);
 
     refuseInserts(db, QStringLiteral("transaksi"));
-    const RegisterStore::Saved failed =
-        store.registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")), clerkIn(2024, 3));
+    const RegisterStore::Saved failed = store.registerHousehold(
+        household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")), clerkIn(2024, 3));
     QVERIFY(!failed.committed);
     QVERIFY(failed.error.contains(QLatin1String("insert refused")));
     QCOMPARE(count(db, "ahli"), 0);
@@ -216,18 +231,20 @@ void TestRegisterStore::failedLedgerInsertLeavesNothingAndIdsStayEqual()
     // The numbers the failed save took are given out again, to both tables alike (an
     // auto-numbered akaun.id would have moved on past the rolled-back row).
     acceptInserts(db, QStringLiteral("transaksi"));
-    const RegisterStore::Saved saved =
-        store.registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")), clerkIn(2024, 3));
+    const RegisterStore::Saved saved = store.registerHousehold(
+        household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")), clerkIn(2024, 3));
     QVERIFY2(saved.committed, qPrintable(saved.error));
     QCOMPARE(saved.akaunid, 57);
     QCOMPARE(row(db, QStringLiteral("select id from akaun"))["id"].toLongLong(), 57);
     QCOMPARE(row(db, QStringLiteral("select akaunid from ahli"))["akaunid"].toLongLong(), 57);
-    QCOMPARE(row(db, QStringLiteral("select seqno from transaksi"))["seqno"].toString(), QStringLiteral("001204"));
+    QCOMPARE(row(db, QStringLiteral("select seqno from transaksi"))["seqno"].toString(),
+             QStringLiteral("001204"));
 
-    const RegisterStore::Saved next =
-        store.registerHousehold(household(QStringLiteral("860202-10-5022"), QStringLiteral("ABU")), clerkIn(2024, 3));
+    const RegisterStore::Saved next = store.registerHousehold(
+        household(QStringLiteral("860202-10-5022"), QStringLiteral("ABU")), clerkIn(2024, 3));
     QVERIFY2(next.committed, qPrintable(next.error));
-    QCOMPARE(row(db, QStringLiteral("select id from akaun where iclink = ?"), {"860202-10-5022"})["id"].toLongLong(),
+    QCOMPARE(row(db, QStringLiteral("select id from akaun where iclink = ?"), {"860202-10-5022"})["id"]
+                 .toLongLong(),
              58);
     QCOMPARE(row(db, QStringLiteral("select akaunid from ahli where nokadpengenalan = ?"),
                  {"860202-10-5022"})["akaunid"]
@@ -257,14 +274,16 @@ void TestRegisterStore::householdIdSkipsNumbersAlreadyTaken()
         db.exec(QStringLiteral("insert into akaun (id, iclink, noahli) values (?,?,?)"),
                 {60, "700101-10-5000", "K0000040"});
     else if (taken == QLatin1String("ahli"))
-        db.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid) values (?,?,?,?)"),
-                {"700101-10-5000", "60", "LAMA", "ANAK"});
+        db.exec(
+            QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid) values (?,?,?,?)"),
+            {"700101-10-5000", "60", "LAMA", "ANAK"});
 
     const RegisterStore::Saved saved = RegisterStore(db).registerHousehold(
         household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")), clerkIn(2024, 3));
     QVERIFY2(saved.committed, qPrintable(saved.error));
     QCOMPARE(saved.akaunid, expected);
-    QCOMPARE(row(db, QStringLiteral("select id from akaun where iclink = ?"), {"850101-10-5011"})["id"].toLongLong(),
+    QCOMPARE(row(db, QStringLiteral("select id from akaun where iclink = ?"), {"850101-10-5011"})["id"]
+                 .toLongLong(),
              expected);
     QCOMPARE(row(db, QStringLiteral("select akaunid from ahli where nokadpengenalan = ?"),
                  {"850101-10-5011"})["akaunid"]
@@ -280,13 +299,14 @@ void TestRegisterStore::registeredIcIsRefusedBySave()
     TestDatabase t(KHAIRAT_BACKEND());
     const Database &db = t.db();
     const RegisterStore store(db);
-    QVERIFY(store.registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")),
-                                    clerkIn(2024, 3))
+    QVERIFY(store
+                .registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")),
+                                   clerkIn(2024, 3))
                 .committed);
     const QVariantMap before = params(db);
 
-    const RegisterStore::Saved again =
-        store.registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI 2")), clerkIn(2024, 3));
+    const RegisterStore::Saved again = store.registerHousehold(
+        household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI 2")), clerkIn(2024, 3));
     QVERIFY(!again.committed);
     QVERIFY(again.error.contains(QLatin1String("850101-10-5011")));
     QCOMPARE(count(db, "ahli"), 1);
@@ -302,8 +322,9 @@ void TestRegisterStore::heirJoinsChosenHousehold()
     const Database &db = t.db();
     setCounters(db, 1232, 1233, 10);
     const RegisterStore store(db);
-    QVERIFY(store.registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")),
-                                    clerkIn(2024, 6))
+    QVERIFY(store
+                .registerHousehold(household(QStringLiteral("850101-10-5011"), QStringLiteral("ALI")),
+                                   clerkIn(2024, 6))
                 .committed);
     const QVariantMap headBefore = row(db, QStringLiteral("select * from ahli"));
 
@@ -316,7 +337,8 @@ void TestRegisterStore::heirJoinsChosenHousehold()
     heir.icketua = QStringLiteral("850101-10-5011 "); // as taken from a list entry
     store.addHeir(heir);
 
-    const QVariantMap saved = row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {heir.ic});
+    const QVariantMap saved =
+        row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {heir.ic});
     QCOMPARE(saved["akaunid"].toLongLong(), 1234);
     QCOMPARE(saved["nama"].toString(), QStringLiteral("NUR D'NIA"));
     QCOMPARE(saved["umur"].toString(), QStringLiteral("9"));

@@ -1,0 +1,93 @@
+// The main window's frame: the tool-bar icons, the status bar, the About box and the login
+// window created with it, the password change from the menu, and the exits.
+#include "mainwindow.h"
+
+#include "aboutbox.h"
+#include "loginwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+void MainWindow::setUpFrame()
+{
+    Q_INIT_RESOURCE(images); // the pictures live in a static library
+    setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
+
+    // One icon per tool-bar button, named after the button.
+    for (QAction *action : ui->ToolBar1->actions()) {
+        if (!action->isSeparator())
+            action->setIcon(QIcon(QStringLiteral(":/images/%1.svg").arg(action->objectName())));
+    }
+    ui->ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // 50 by 50 buttons and 7 wide separators: the whole row fits the window's 992 width.
+    ui->ToolBar1->setStyleSheet(QStringLiteral(
+        "QToolButton { min-width: 50px; max-width: 50px; min-height: 50px; max-height: 50px; "
+        "padding: 0px; margin: 0px; } QToolBar { spacing: 0px; padding: 0px; } "
+        "QToolBar::separator { width: 7px; }"));
+
+    // Status bar: a centred bold line over a full-width progress bar, both for the export.
+    auto *panel = new QWidget(ui->StatusBar1);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(2);
+    auto *label = new QLabel(panel);
+    label->setObjectName(QStringLiteral("Label114"));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFixedHeight(17);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    auto *progress = new QProgressBar(panel);
+    progress->setObjectName(QStringLiteral("ProgressBar1"));
+    progress->setOrientation(Qt::Horizontal);
+    progress->setFixedHeight(15);
+    progress->setTextVisible(false);
+    progress->setValue(0);
+    layout->addWidget(label);
+    layout->addWidget(progress);
+    ui->StatusBar1->addWidget(panel, 1);
+
+    // Created once, in this order after the main window, and shown again and again.
+    m_about = new AboutBox(this);
+    m_login = new LoginWindow(m_context, *this, this);
+
+    connect(ui->MenuItem31, &QAction::triggered, this, &MainWindow::MenuItem31Click);
+    connect(ui->MenuItem4, &QAction::triggered, this, &MainWindow::MenuItem4Click);
+    connect(ui->Rectangle29, &QAction::triggered, this, &MainWindow::Rectangle29Click);
+    connect(ui->Rectangle31, &QAction::triggered, this, &MainWindow::Rectangle31Click);
+    connect(m_login, &LoginWindow::terminateRequested, this, &MainWindow::terminateRequested);
+    connect(this, &MainWindow::terminateRequested, qApp, &QCoreApplication::quit);
+}
+
+// The dialogs are modal but do not block the caller: the main window stays unusable while
+// one is open, and the handlers can be driven from tests.
+void MainWindow::FormShow()
+{
+    m_login->setPage(LoginWindow::LoginPage);
+    m_login->show();
+}
+
+void MainWindow::MenuItem31Click()
+{
+    m_login->prepareChange();
+    m_login->show();
+}
+
+void MainWindow::Rectangle29Click() { m_about->show(); }
+
+void MainWindow::MenuItem4Click() { emit terminateRequested(); }
+
+void MainWindow::Rectangle31Click() { emit terminateRequested(); }
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void MainWindow::FormClose() { m_context.db.close(); }

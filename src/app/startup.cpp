@@ -1,0 +1,38 @@
+#include "startup.h"
+
+#include "core/clock.h"
+#include "db/schema.h"
+#include "internetprobe.h"
+#include "members/membershipstore.h"
+#include "messageservice.h"
+
+int Startup::formCreate()
+{
+    const AppSettings &settings = m_context.settings;
+    if (settings.probeEnabled && !CheckInternet(settings).run()) {
+        m_context.messages->error(CheckInternet::failureMessage());
+        return NoInternet;
+    }
+
+    // Fixed for the whole run, even one that goes past the end of the year.
+    const QDate today = Clock::today();
+    m_context.session.tahunsemasa = today.year();
+    m_context.session.bulan = today.month();
+
+    try {
+        m_context.db = Database::open(settings, connectionName());
+        const QStringList warnings = Schema::ensure(
+            m_context.db, {today.year(), settings.firstIc, settings.initialPassword});
+        for (const QString &w : warnings)
+            m_context.messages->information(w);
+
+        const MembershipStore membership(m_context.db);
+        if (membership.paramsYear().trimmed() != QString::number(m_context.session.tahunsemasa))
+            membership.updatestatus(m_context.session.tahunsemasa);
+    } catch (const std::exception &e) {
+        m_context.db.close();
+        m_context.messages->error(QString::fromStdString(e.what()));
+        return NoDatabase;
+    }
+    return Ok;
+}

@@ -1,0 +1,142 @@
+#include "heirpage.h"
+
+#include "app/focusinwatcher.h"
+#include "app/messageservice.h"
+#include "app/uppercasevalidator.h"
+#include "members/headliststore.h"
+#include "members/newhouseholdpage.h"
+#include "members/registerstore.h"
+
+#include "ui_heirpage.h"
+
+namespace {
+constexpr int ChildIndex = 1; // "ANAK"
+} // namespace
+
+HeirPage::HeirPage(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), ui(new Ui::HeirPage)
+{
+    ui->setupUi(this);
+    for (QLineEdit *edit : {ui->ic_waris, ui->nama_waris, ui->u_waris})
+        UpperCaseValidator::apply(edit);
+    ui->cb_hubungan->setCurrentIndex(-1);
+
+    connect(ui->cb_ketua, &QComboBox::currentIndexChanged, this, &HeirPage::cb_ketuaChange);
+    new FocusInWatcher(ui->nama_waris, [this] { nama_warisEnter(); });
+    connect(ui->cb_hubungan, &PopupComboBox::popupClosed, this, &HeirPage::cb_hubunganClosePopup);
+    connect(ui->bt_sav_waris, &QPushButton::clicked, this, &HeirPage::bt_sav_warisClick);
+    connect(ui->bt_waris_cl, &QPushButton::clicked, this, &HeirPage::bt_waris_clClick);
+}
+
+HeirPage::~HeirPage()
+{
+    delete ui;
+}
+
+bool HeirPage::childChosen() const
+{
+    return ui->cb_hubungan->currentIndex() == ChildIndex;
+}
+
+void HeirPage::cb_ketuaChange()
+{
+    const int index = ui->cb_ketua->currentIndex();
+    if (index < 0)
+        return; // a handler cleared the selection
+    // The head lists carry the IC number and household id as item data; an entry without them
+    // is read as "IC / NAME | ID".
+    const QString text = ui->cb_ketua->itemText(index);
+    const QVariant ic = ui->cb_ketua->itemData(index, HeadListStore::IcRole);
+    const QVariant id = ui->cb_ketua->itemData(index, HeadListStore::AkaunIdRole);
+    m_icKetua = ic.isValid() ? ic.toString() : text.section(u'/', 0, 0);
+    m_akaunId = id.isValid() ? id.toString().trimmed() : text.section(u'|', 1).trimmed();
+
+    ui->cb_ketua->setEnabled(false);
+    ui->ic_waris->setEnabled(true);
+    ui->nama_waris->setEnabled(true);
+    ui->cb_hubungan->setEnabled(true);
+    ui->bt_waris_cl->setEnabled(true);
+}
+
+void HeirPage::nama_warisEnter()
+{
+    const QString ic = ui->ic_waris->text();
+    if (ic.isEmpty())
+        return;
+    bool registered = false;
+    try {
+        registered = RegisterStore(m_context.db).isRegistered(ic);
+    } catch (const DbError &e) {
+        m_context.messages->error(e.message());
+        return;
+    }
+    if (registered) {
+        m_context.messages->information(QStringLiteral("Rekod Waris Ini Telah Ada..."));
+        ui->bt_waris_cl->setEnabled(false);
+        ui->ic_waris->clear();
+        ui->ic_waris->setFocus();
+        return;
+    }
+    ui->bt_waris_cl->setEnabled(true);
+}
+
+void HeirPage::cb_hubunganClosePopup()
+{
+    const int index = ui->cb_hubungan->currentIndex();
+    if (index < 0)
+        return;
+    const QString ic = ui->ic_waris->text();
+    if (!ic.isEmpty()) {
+        const std::optional<QString> age =
+            NewHouseholdPage::getumur(ic, index == ChildIndex, m_context.messages);
+        if (!age)
+            return;
+        ui->u_waris->setText(*age);
+    }
+    m_pertalian = ui->cb_hubungan->currentText();
+    if (!ic.isEmpty())
+        ui->bt_sav_waris->setEnabled(true);
+}
+
+void HeirPage::bt_sav_warisClick()
+{
+    RegisterStore::Heir heir;
+    heir.ic = ui->ic_waris->text();
+    heir.akaunid = m_akaunId;
+    heir.nama = ui->nama_waris->text();
+    heir.umur = ui->u_waris->text();
+    heir.pertalianid = m_pertalian;
+    heir.icketua = m_icKetua.trimmed();
+    try {
+        RegisterStore(m_context.db).addHeir(heir);
+    } catch (const DbError &) {
+        // The inputs stay for another try.
+        m_context.messages->error(QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."));
+        return;
+    }
+    toChoosingState();
+    m_context.messages->information(QStringLiteral("Rekod Waris Berjaya Disimpan.."));
+}
+
+void HeirPage::bt_waris_clClick()
+{
+    m_akaunId.clear();
+    toChoosingState();
+}
+
+void HeirPage::toChoosingState()
+{
+    ui->bt_waris_cl->setEnabled(false);
+    ui->bt_sav_waris->setEnabled(false);
+    ui->cb_ketua->setEnabled(true);
+    ui->cb_ketua->setCurrentIndex(-1);
+    ui->cb_hubungan->setCurrentIndex(-1);
+    ui->cb_hubungan->setEnabled(false);
+    ui->ic_waris->clear();
+    ui->nama_waris->clear();
+    ui->u_waris->clear();
+    ui->ic_waris->setEnabled(false);
+    ui->nama_waris->setEnabled(false);
+    m_icKetua.clear();
+    m_pertalian.clear();
+}

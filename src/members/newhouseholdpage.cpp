@@ -1,0 +1,186 @@
+#include "newhouseholdpage.h"
+
+#include "app/focusinwatcher.h"
+#include "app/messageservice.h"
+#include "app/uppercasevalidator.h"
+#include "core/clock.h"
+#include "core/icnumber.h"
+#include "members/registerstore.h"
+
+#include "ui_newhouseholdpage.h"
+
+namespace {
+constexpr int SelangorIndex = 6;
+constexpr int ShortestAddress = 5; // an address must be longer than this to save
+} // namespace
+
+NewHouseholdPage::NewHouseholdPage(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), ui(new Ui::NewHouseholdPage)
+{
+    ui->setupUi(this);
+    for (QLineEdit *edit :
+         {ui->e_ic, ui->e_nama, ui->e_phone, ui->e_alamat, ui->e_bandar, ui->e_poskod, ui->e_umur})
+        UpperCaseValidator::apply(edit);
+    ui->ComboBox3->setCurrentIndex(-1);
+    ui->e_poskod->setText(m_context.settings.societyPostcode);
+
+    new FocusInWatcher(ui->e_nama, [this] { e_namaEnter(); });
+    connect(ui->e_alamat, &QLineEdit::textEdited, this, &NewHouseholdPage::e_alamatKeyUp);
+    connect(ui->ComboBox3, &PopupComboBox::popupClosed, this, &NewHouseholdPage::ComboBox3ClosePopup);
+    connect(ui->bt_saveahli, &QPushButton::clicked, this, &NewHouseholdPage::bt_saveahliClick);
+    connect(ui->bt_cancelahli, &QPushButton::clicked, this, &NewHouseholdPage::bt_cancelahliClick);
+}
+
+NewHouseholdPage::~NewHouseholdPage()
+{
+    delete ui;
+}
+
+std::optional<QString> NewHouseholdPage::getumur(const QString &ic, bool child, MessageService *messages)
+{
+    const std::optional<int> age = IcNumber::age(ic, Clock::today().year(), child);
+    if (!age) {
+        messages->error(
+            QStringLiteral("'%1' bukan tahun lahir yang sah: dua aksara pertama No Kad Pengenalan "
+                           "mesti nombor.")
+                .arg(ic.left(2)));
+        return std::nullopt;
+    }
+    return QString::number(*age);
+}
+
+std::optional<QString> NewHouseholdPage::getumur(const QString &ic)
+{
+    return getumur(ic, m_childChosen && m_childChosen(), m_context.messages);
+}
+
+bool NewHouseholdPage::icIsFree()
+{
+    const QString ic = ui->e_ic->text();
+    if (!IcNumber::hasPersonLength(ic)) {
+        m_context.messages->information(QStringLiteral("Sila Semak No Kad Pengenalan."));
+        return false;
+    }
+    std::optional<RegisterStore::Person> person;
+    try {
+        person = RegisterStore(m_context.db).findPerson(ic);
+    } catch (const DbError &e) {
+        m_context.messages->error(e.message());
+        return false;
+    }
+    if (!person)
+        return true;
+    ui->e_nama->setText(person->nama);
+    if (person->pertalianid == QLatin1String("KETUA")) {
+        m_context.messages->information(
+            QStringLiteral("Rekod Ahli Ini Telah Ada..Sila Ke Menu Lain Untuk Selenggara."));
+        ui->e_ic->setFocus();
+        ui->bt_cancelahli->setEnabled(true);
+    } else {
+        m_context.messages->information(QStringLiteral("Penama ini adalah waris ahli dalam sistem!"));
+        ui->e_ic->setFocus();
+    }
+    return false;
+}
+
+void NewHouseholdPage::e_namaEnter()
+{
+    if (!icIsFree())
+        return;
+    ui->e_phone->setEnabled(true);
+    ui->e_alamat->setEnabled(true);
+    ui->e_bandar->setEnabled(true);
+    ui->ck_bank->setEnabled(true);
+    ui->e_bandar->setText(m_context.settings.societyTown);
+    ui->e_poskod->setEnabled(true);
+    ui->e_poskod->setText(m_context.settings.societyPostcode);
+    ui->e_umur->setEnabled(true);
+    const std::optional<QString> age = getumur(ui->e_ic->text());
+    if (!age)
+        return;
+    ui->e_umur->setText(*age);
+    ui->bt_cancelahli->setEnabled(true);
+    ui->e_catatan->setEnabled(true);
+    ui->ComboBox3->setEnabled(true);
+    ui->ComboBox3->setCurrentIndex(SelangorIndex);
+}
+
+void NewHouseholdPage::e_alamatKeyUp()
+{
+    ui->bt_saveahli->setEnabled(ui->e_alamat->text().size() > ShortestAddress && !ui->e_ic->text().isEmpty());
+}
+
+void NewHouseholdPage::ComboBox3ClosePopup()
+{
+    ui->bt_saveahli->setEnabled(ui->ComboBox3->currentIndex() >= 0);
+}
+
+void NewHouseholdPage::bt_saveahliClick()
+{
+    if (!icIsFree())
+        return;
+    RegisterStore::NewHousehold h;
+    h.ic = ui->e_ic->text();
+    h.nama = ui->e_nama->text();
+    h.umur = ui->e_umur->text();
+    h.notelefon = ui->e_phone->text();
+    h.alamatrumah = ui->e_alamat->text();
+    h.bandar = ui->e_bandar->text();
+    h.negeriid = ui->ComboBox3->currentIndex() >= 0 ? ui->ComboBox3->currentText() : QString();
+    h.poskod = ui->e_poskod->text();
+    h.catat = ui->e_catatan->text();
+    h.bank = ui->ck_bank->isChecked();
+
+    const RegisterStore::Saved saved = RegisterStore(m_context.db).registerHousehold(h, m_context.session);
+    if (!saved.committed) {
+        // The inputs stay so the clerk can try again once the cause is dealt with.
+        m_context.messages->error(
+            QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."));
+        return;
+    }
+    m_context.messages->information(QStringLiteral("Rekod Ahli Baru Selamat Di Simpan..."));
+    clearAfterSave();
+}
+
+void NewHouseholdPage::clearAfterSave()
+{
+    ui->bt_saveahli->setEnabled(false);
+    ui->bt_cancelahli->setEnabled(false);
+    ui->e_nama->clear();
+    ui->e_ic->clear();
+    ui->e_phone->clear();
+    ui->e_phone->setEnabled(false);
+    ui->e_alamat->clear();
+    ui->e_alamat->setEnabled(false);
+    ui->e_bandar->setEnabled(false);
+    ui->e_poskod->setEnabled(false);
+    ui->e_catatan->clear();
+    ui->e_catatan->setEnabled(false);
+    ui->ComboBox3->setEnabled(false);
+    ui->ck_bank->setChecked(false);
+    ui->ck_bank->setEnabled(false);
+    ui->e_umur->clear();
+    ui->e_umur->setEnabled(false);
+    ui->e_ic->setFocus();
+}
+
+void NewHouseholdPage::bt_cancelahliClick()
+{
+    ui->bt_cancelahli->setEnabled(false);
+    ui->bt_saveahli->setEnabled(false);
+    ui->ck_bank->setChecked(false);
+    ui->ck_bank->setEnabled(false);
+    ui->e_nama->clear();
+    ui->e_ic->clear();
+    ui->e_phone->clear();
+    ui->e_phone->setEnabled(false);
+    ui->e_alamat->clear();
+    ui->e_alamat->setEnabled(false);
+    ui->e_bandar->setEnabled(false);
+    ui->e_poskod->setEnabled(false);
+    ui->e_umur->clear();
+    ui->e_umur->setEnabled(false);
+    ui->e_catatan->clear(); // keeps its enabled state
+    ui->ComboBox3->setEnabled(false);
+    ui->e_ic->setFocus();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace Ui {
+class NewHouseholdPage;
+}
+class MessageService;
+
+// Page tc_ahlibaru: a new household with its head, and the entry fee posted to the cash book.
+class NewHouseholdPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewHouseholdPage(AppContext &context, QWidget *parent = nullptr);
+    ~NewHouseholdPage() override;
+
+    // Tells whether the heir page has "ANAK" chosen, which decides the century of the age.
+    void setChildChosen(std::function<bool()> childChosen) { m_childChosen = std::move(childChosen); }
+
+    // Age in years from the IC number's two year digits, as text. When they are not digits the
+    // cause is shown as an error and there is no age.
+    std::optional<QString> getumur(const QString &ic);
+    static std::optional<QString> getumur(const QString &ic, bool child, MessageService *messages);
+
+public slots:
+    void e_namaEnter();
+    void e_alamatKeyUp();
+    void ComboBox3ClosePopup();
+    void bt_saveahliClick();
+    void bt_cancelahliClick();
+
+private:
+    // Length and not yet registered, with the messages of a refusal. The save repeats it
+    // because the IC number stays editable after the name field checked it.
+    bool icIsFree();
+    void clearAfterSave();
+
+    AppContext &m_context;
+    Ui::NewHouseholdPage *ui;
+    std::function<bool()> m_childChosen;
+};

@@ -1,0 +1,163 @@
+#include "app/aboutbox.h"
+#include "app/appcontext.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
+#include "app/startpage.h"
+#include "support/recordingmessageservice.h"
+#include "support/testdatabase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+// The main window's frame as the clerk sees it before and around the pages: caption, tool-bar
+// icons, the start page, the status bar and the About box.
+class TestMainFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void captionAndSize();
+    void everyToolBarButtonHasItsIcon();
+    void startPage_data();
+    void startPage();
+    void addressFromSettingsFile();
+    void statusBar();
+    void aboutBox();
+
+private:
+    std::unique_ptr<TestDatabase> m_t;
+    RecordingMessageService m_messages;
+    AppContext m_context;
+};
+
+void TestMainFrame::initTestCase()
+{
+    // The frame reads nothing from the database; one backend is enough.
+    m_t = std::make_unique<TestDatabase>(QStringLiteral("sqlite"));
+    m_context.db = m_t->db();
+    m_context.messages = &m_messages;
+}
+
+void TestMainFrame::captionAndSize()
+{
+    MainWindow w(m_context);
+    QCOMPARE(w.objectName(), QStringLiteral("TForm1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Data Khairat Bukit Tambirah Selangor Versi 1.0.0"));
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.pages()->currentIndex(), int(MainWindow::tc_mula));
+    QVERIFY(qobject_cast<StartPage *>(w.pages()->widget(MainWindow::tc_mula)));
+    QVERIFY(w.loginWindow());
+    QVERIFY(!w.loginWindow()->isVisible());
+}
+
+void TestMainFrame::everyToolBarButtonHasItsIcon()
+{
+    MainWindow w(m_context);
+    auto *bar = w.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    QVERIFY(bar);
+    int buttons = 0;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++buttons;
+        QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+        QVERIFY2(!a->icon().pixmap(40, 40).isNull(), qPrintable(a->objectName()));
+    }
+    QCOMPARE(buttons, 18);
+    // The pictures are ours and distinct: no two buttons share one.
+    QSet<qint64> keys;
+    for (QAction *a : bar->actions())
+        if (!a->isSeparator())
+            keys.insert(a->icon().pixmap(40, 40).toImage().cacheKey());
+    QCOMPARE(keys.size(), 18);
+    w.show();
+    QVERIFY(bar->sizeHint().width() <= 992); // the whole row fits the designed width
+}
+
+void TestMainFrame::startPage_data()
+{
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("full") << "42700" << "Banting" << "Kuala Langat, Selangor, Malaysia"
+                          << " 42700 Banting, Kuala Langat, Selangor, Malaysia";
+    QTest::newRow("no town") << "42700" << "" << "Selangor" << " 42700, Selangor";
+    QTest::newRow("nothing set") << "" << "" << "" << " ";
+}
+
+void TestMainFrame::startPage()
+{
+    QFETCH(QString, postcode);
+    QFETCH(QString, town);
+    QFETCH(QString, address);
+    QFETCH(QString, line);
+    AppSettings s;
+    s.societyPostcode = postcode;
+    s.societyTown = town;
+    s.societyAddress = address;
+    StartPage page(s);
+    QCOMPARE(page.objectName(), QStringLiteral("tc_mula"));
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("Label131"))->text(),
+             QStringLiteral("Tabung Khairat Bukit Tambirah"));
+    QVERIFY(page.findChild<QLabel *>(QStringLiteral("Label131"))->font().bold());
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("Label131"))->font().pointSize(), 18);
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("Label130"))->text(), line);
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("Label130"))->font().pointSize(), 18);
+    const QPixmap banner = page.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap();
+    QVERIFY(!banner.isNull());
+    QCOMPARE(banner.size(), QSize(757, 415));
+}
+
+void TestMainFrame::addressFromSettingsFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("khairat.ini"));
+    QFile ini(file);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    // Written by hand, unquoted: the commas must not split the address.
+    ini.write("[society]\npostcode=42700\ntown=Banting\naddress=Kuala Langat, Selangor, Malaysia\n");
+    ini.close();
+    QCOMPARE(StartPage::addressLine(AppSettings::load(file)),
+             QStringLiteral(" 42700 Banting, Kuala Langat, Selangor, Malaysia"));
+}
+
+void TestMainFrame::statusBar()
+{
+    MainWindow w(m_context);
+    auto *bar = w.findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+    QVERIFY(bar);
+    auto *label = bar->findChild<QLabel *>(QStringLiteral("Label114"));
+    auto *progress = bar->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    QVERIFY(label);
+    QVERIFY(progress);
+    QVERIFY(label->text().isEmpty());
+    QVERIFY(label->font().bold());
+    QCOMPARE(progress->orientation(), Qt::Horizontal);
+    QCOMPARE(progress->value(), 0);
+}
+
+void TestMainFrame::aboutBox()
+{
+    MainWindow w(m_context);
+    AboutBox *about = w.aboutBox();
+    QVERIFY(about);
+    QCOMPARE(about->objectName(), QStringLiteral("TForm2"));
+    QVERIFY(!about->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
+    QVERIFY(!about->isVisible());
+    w.findChild<QAction *>(QStringLiteral("Rectangle29"))->trigger();
+    QVERIFY(about->isVisible());
+    QVERIFY(about->isModal());
+    about->accept();
+    QVERIFY(!about->isVisible());
+}
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"

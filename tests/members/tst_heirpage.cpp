@@ -1,0 +1,358 @@
+#include "app/appcontext.h"
+#include "app/mainwindow.h"
+#include "app/popupcombobox.h"
+#include "core/datetext.h"
+#include "members/headliststore.h"
+#include "members/heirpage.h"
+#include "members/registerstore.h"
+#include "registertestdata.h"
+#include "support/recordingmessageservice.h"
+#include "support/testclock.h"
+#include "support/testdatabase.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <memory>
+
+using namespace registertest;
+
+namespace {
+const QString AliIc = QStringLiteral("850101-10-5011");    // household 57
+const QString ZainabIc = QStringLiteral("700202-10-5100"); // household 1234
+const QString KnownHeirIc = QStringLiteral("100303-10-5044");
+const QString NewHeirIc = QStringLiteral("150505-10-5022");
+
+// The main window with two households registered, the heir page opened with its head list
+// filled, and the window active so focus moves for real.
+struct Desk {
+    explicit Desk(const QString &backend) : clock(2024, 6, 3, 10, 0), t(backend)
+    {
+        context.db = t.db();
+        context.messages = &messages;
+        context.session = clerkIn(2024, 6);
+        context.session.userLevel = QStringLiteral("1");
+        const RegisterStore store(t.db());
+        RegisterStore::NewHousehold h;
+        h.ic = AliIc;
+        h.nama = QStringLiteral("ALI BIN ABU");
+        setCounters(t.db(), 56, 56, 0);
+        ok = store.registerHousehold(h, context.session).committed;
+        h.ic = ZainabIc;
+        h.nama = QStringLiteral("ZAINAB BINTI OMAR");
+        t.db().exec(QStringLiteral("update params set akaunid_last = ?"), {1233});
+        ok = ok && store.registerHousehold(h, context.session).committed;
+        store.addHeir({KnownHeirIc, QStringLiteral("57"), QStringLiteral("AMIN"), QStringLiteral("14"),
+                       QStringLiteral("ANAK"), AliIc});
+
+        window = std::make_unique<MainWindow>(context);
+        window->resize(1000, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ok = ok && QTest::qWaitForWindowActive(window.get());
+        window->get_ahli(QStringLiteral("1"));
+        window->pages()->setCurrentIndex(MainWindow::tc_waris);
+        page = window->pages()->widget(MainWindow::tc_waris);
+    }
+
+    template <typename T = QLineEdit> T *w(const char *name) const
+    {
+        T *widget = page->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
+
+    static int entryOf(const QComboBox *combo, const QString &ic)
+    {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i, HeadListStore::IcRole).toString() == ic)
+                return i;
+        return -1;
+    }
+
+    void chooseHead(const QString &ic) const
+    {
+        auto *combo = w<QComboBox>("cb_ketua");
+        combo->setCurrentIndex(entryOf(combo, ic));
+    }
+
+    void enterHeirIc(const QString &ic) const
+    {
+        w("ic_waris")->setFocus();
+        QTest::keyClicks(w("ic_waris"), ic);
+        QTest::keyClick(w("ic_waris"), Qt::Key_Tab);
+    }
+
+    // Picks a relationship in the open list with the keyboard, as the clerk does.
+    void chooseRelationship(int index) const
+    {
+        auto *combo = w<PopupComboBox>("cb_hubungan");
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        view->setCurrentIndex(combo->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    TestClock clock;
+    TestDatabase t;
+    RecordingMessageService messages;
+    AppContext context;
+    std::unique_ptr<MainWindow> window;
+    QWidget *page = nullptr;
+    bool ok = false;
+};
+
+void verifyChoosingState(const Desk &d)
+{
+    QVERIFY(d.enabled("cb_ketua"));
+    QCOMPARE(d.w<QComboBox>("cb_ketua")->currentIndex(), -1);
+    for (const char *name : {"ic_waris", "nama_waris", "cb_hubungan", "bt_waris_cl", "bt_sav_waris"})
+        QVERIFY2(!d.enabled(name), name);
+    QVERIFY(d.enabled("u_waris"));
+    QCOMPARE(d.w<PopupComboBox>("cb_hubungan")->currentIndex(), -1);
+    for (const char *name : {"ic_waris", "nama_waris", "u_waris"})
+        QVERIFY2(d.w(name)->text().isEmpty(), name);
+}
+} // namespace
+
+class TestHeirPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void startsInChoosingState();
+    void heirJoinsHouseholdChosenHere_data();
+    void heirJoinsHouseholdChosenHere();
+    void relationshipSetsAge_data();
+    void relationshipSetsAge();
+    void duplicateHeirIc_data();
+    void duplicateHeirIc();
+    void keepsStateAcrossPageChanges();
+    void failedSaveKeepsInputs();
+};
+
+void TestHeirPage::startsInChoosingState()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    QCOMPARE(d.page->objectName(), QStringLiteral("tc_waris"));
+    QCOMPARE(d.w<QLabel>("tc_waris_heading")->text(), QStringLiteral("KEMASUKKAN  WARIS AHLI"));
+    verifyChoosingState(d);
+    QCOMPARE(d.w("ic_waris")->maxLength(), 14);
+    QCOMPARE(d.w("nama_waris")->maxLength(), 40);
+    QCOMPARE(d.w("u_waris")->maxLength(), 3);
+    QCOMPARE(d.w<QPushButton>("bt_sav_waris")->text(), QStringLiteral("Simpan"));
+    QCOMPARE(d.w<QPushButton>("bt_waris_cl")->text(), QStringLiteral("Batal"));
+
+    auto *heads = d.w<QComboBox>("cb_ketua");
+    QCOMPARE(heads->count(), 2);
+    QCOMPARE(heads->itemText(0), QStringLiteral("850101-10-5011 / ALI BIN ABU | 57"));
+    QCOMPARE(heads->itemText(1), QStringLiteral("700202-10-5100 / ZAINAB BINTI OMAR | 1234"));
+    auto *relationships = d.w<PopupComboBox>("cb_hubungan");
+    QStringList items;
+    for (int i = 0; i < relationships->count(); ++i)
+        items << relationships->itemText(i);
+    QCOMPARE(items, QStringList({"ISTERI", "ANAK", "IBUBAPA", "ADIKBERADIK", "NENEK", "SUAMI", "LAIN-LAIN"}));
+
+    for (const char *name : {"ic_waris", "nama_waris", "cb_hubungan", "bt_waris_cl", "bt_sav_waris"})
+        d.w<QWidget>(name)->setEnabled(true);
+    QStringList order;
+    QWidget *at = d.w<QWidget>("cb_ketua");
+    for (int i = 0; i < 7; ++i, at = at->nextInFocusChain()) {
+        while (!(at->focusPolicy() & Qt::TabFocus))
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QCOMPARE(order, QStringList({"cb_ketua", "ic_waris", "nama_waris", "cb_hubungan", "u_waris",
+                                 "bt_sav_waris", "bt_waris_cl"}));
+}
+
+void TestHeirPage::heirJoinsHouseholdChosenHere_data()
+{
+    QTest::addColumn<QString>("headIc");
+    QTest::addColumn<QString>("otherIc");
+    QTest::addColumn<qint64>("akaunid");
+    QTest::newRow("household 57") << AliIc << ZainabIc << qint64(57);
+    QTest::newRow("four-digit household") << ZainabIc << AliIc << qint64(1234);
+}
+
+void TestHeirPage::heirJoinsHouseholdChosenHere()
+{
+    QFETCH(QString, headIc);
+    QFETCH(QString, otherIc);
+    QFETCH(qint64, akaunid);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    const QVariantMap headBefore =
+        row(d.t.db(), QStringLiteral("select * from ahli where nokadpengenalan = ?"), {headIc});
+
+    d.chooseHead(headIc);
+    QVERIFY(!d.enabled("cb_ketua"));
+    for (const char *name : {"ic_waris", "nama_waris", "cb_hubungan", "bt_waris_cl"})
+        QVERIFY2(d.enabled(name), name);
+    QVERIFY(!d.enabled("bt_sav_waris"));
+    d.enterHeirIc(NewHeirIc);
+    QVERIFY(d.messages.texts().isEmpty());
+    QTest::keyClicks(d.w("nama_waris"), QStringLiteral("nur d'nia"));
+    d.chooseRelationship(1); // ANAK
+    QCOMPARE(d.w("u_waris")->text(), QStringLiteral("9"));
+    QVERIFY(d.enabled("bt_sav_waris"));
+
+    // Another page's head list chooses another head meanwhile; it must not reach this save.
+    d.window->get_ahli(QStringLiteral("5"));
+    auto *otherList = d.window->pages()->widget(MainWindow::tc_tukar)->findChild<QComboBox *>("cbox_ketua");
+    QVERIFY(otherList);
+    otherList->setCurrentIndex(Desk::entryOf(otherList, otherIc));
+
+    QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Waris Berjaya Disimpan.."});
+    const QVariantMap heir =
+        row(d.t.db(), QStringLiteral("select * from ahli where nokadpengenalan = ?"), {NewHeirIc});
+    QCOMPARE(heir["akaunid"].toLongLong(), akaunid);
+    QCOMPARE(heir["icketua"].toString(), headIc);
+    QCOMPARE(heir["nama"].toString(), QStringLiteral("NUR D'NIA"));
+    QCOMPARE(heir["umur"].toString(), QStringLiteral("9"));
+    QCOMPARE(heir["pertalianid"].toString(), QStringLiteral("ANAK"));
+    QCOMPARE(heir["date_created"].toString(), DateText::shortDate(QDate(2024, 6, 3)));
+    QVERIFY(heir["generasi"].isNull());
+    QCOMPARE(row(d.t.db(), QStringLiteral("select * from ahli where nokadpengenalan = ?"), {headIc}),
+             headBefore);
+
+    // Back to choosing, ready for the next heir at once.
+    verifyChoosingState(d);
+    d.chooseHead(headIc);
+    QVERIFY(d.enabled("ic_waris"));
+}
+
+void TestHeirPage::relationshipSetsAge_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<int>("relationship");
+    QTest::addColumn<QString>("umur");
+    QTest::addColumn<bool>("simpan");
+    QTest::newRow("ANAK, 15") << "150505-10-5022" << 1 << "9" << true;
+    QTest::newRow("ISTERI, 15") << "150505-10-5022" << 0 << "109" << true;
+    QTest::newRow("ANAK, 30") << "300505-10-5022" << 1 << "-6" << true;
+    QTest::newRow("NENEK, 40") << "400505-10-5022" << 4 << "84" << true;
+    QTest::newRow("no IC yet") << "" << 1 << "" << false;
+    QTest::newRow("year not digits") << "1X0505-10-5022" << 1 << "" << false;
+}
+
+void TestHeirPage::relationshipSetsAge()
+{
+    QFETCH(QString, ic);
+    QFETCH(int, relationship);
+    QFETCH(QString, umur);
+    QFETCH(bool, simpan);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(AliIc);
+    if (!ic.isEmpty())
+        d.enterHeirIc(ic);
+    d.chooseRelationship(relationship);
+    QCOMPARE(d.w("u_waris")->text(), umur);
+    QCOMPARE(d.enabled("bt_sav_waris"), simpan);
+    const bool badYear = !ic.isEmpty() && umur.isEmpty();
+    QCOMPARE(d.messages.messages().size(), badYear ? 1 : 0);
+    if (badYear) {
+        QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+        QVERIFY(d.messages.last().contains(QLatin1String("1X")));
+    }
+    if (ic.isEmpty()) {
+        // Closing the list again once the number is there enables the save.
+        d.enterHeirIc(NewHeirIc);
+        d.chooseRelationship(relationship);
+        QCOMPARE(d.w("u_waris")->text(), QStringLiteral("9"));
+        QVERIFY(d.enabled("bt_sav_waris"));
+    }
+}
+
+void TestHeirPage::duplicateHeirIc_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::newRow("a head") << ZainabIc;
+    QTest::newRow("an heir of another household") << KnownHeirIc;
+}
+
+void TestHeirPage::duplicateHeirIc()
+{
+    QFETCH(QString, ic);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(ZainabIc);
+    d.enterHeirIc(ic);
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Waris Ini Telah Ada..."});
+    QVERIFY(d.w("ic_waris")->text().isEmpty());
+    QVERIFY(!d.enabled("bt_waris_cl"));
+    QCOMPARE(d.page->focusWidget(), d.w("ic_waris"));
+
+    d.enterHeirIc(NewHeirIc);
+    QCOMPARE(d.messages.texts().size(), 1);
+    QVERIFY(d.enabled("bt_waris_cl"));
+}
+
+void TestHeirPage::keepsStateAcrossPageChanges()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(ZainabIc);
+    d.enterHeirIc(NewHeirIc);
+    QTest::keyClicks(d.w("nama_waris"), QStringLiteral("omar"));
+    d.chooseRelationship(5); // SUAMI
+
+    // The other pages are visited and reset; this one keeps everything.
+    for (int index : {int(MainWindow::tc_ahlibaru), int(MainWindow::tc_mula), int(MainWindow::tc_waris)})
+        d.window->pages()->setCurrentIndex(index);
+    QCOMPARE(d.w("ic_waris")->text(), NewHeirIc);
+    QCOMPARE(d.w("nama_waris")->text(), QStringLiteral("OMAR"));
+    QCOMPARE(d.w("u_waris")->text(), QStringLiteral("109"));
+    QCOMPARE(d.w<PopupComboBox>("cb_hubungan")->currentText(), QStringLiteral("SUAMI"));
+    QVERIFY(!d.enabled("cb_ketua"));
+    QVERIFY(d.enabled("bt_sav_waris"));
+    QVERIFY(d.enabled("bt_waris_cl"));
+
+    QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
+    QCOMPARE(row(d.t.db(), QStringLiteral("select akaunid, pertalianid from ahli where nokadpengenalan = ?"),
+                 {NewHeirIc})["akaunid"]
+                 .toLongLong(),
+             1234);
+
+    // "Batal" returns to choosing without writing.
+    d.chooseHead(AliIc);
+    d.enterHeirIc(QStringLiteral("160606-10-5066"));
+    QTest::mouseClick(d.w<QPushButton>("bt_waris_cl"), Qt::LeftButton);
+    verifyChoosingState(d);
+    QCOMPARE(count(d.t.db(), "ahli"), 4);
+}
+
+void TestHeirPage::failedSaveKeepsInputs()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(AliIc);
+    // A number typed without passing through the name field is not checked before the save.
+    QTest::keyClicks(d.w("ic_waris"), KnownHeirIc);
+    QTest::keyClicks(d.w("nama_waris"), QStringLiteral("amin lain"));
+    d.chooseRelationship(1);
+    QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
+
+    QCOMPARE(d.messages.texts(), QStringList{"RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(count(d.t.db(), "ahli"), 3);
+    QCOMPARE(row(d.t.db(), QStringLiteral("select nama from ahli where nokadpengenalan = ?"),
+                 {KnownHeirIc})["nama"]
+                 .toString(),
+             QStringLiteral("AMIN"));
+    QCOMPARE(d.w("ic_waris")->text(), KnownHeirIc);
+    QCOMPARE(d.w("nama_waris")->text(), QStringLiteral("AMIN LAIN"));
+    QVERIFY(d.enabled("bt_sav_waris"));
+}
+
+QTEST_MAIN(TestHeirPage)
+#include "tst_heirpage.moc"

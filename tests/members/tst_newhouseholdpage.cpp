@@ -1,0 +1,476 @@
+#include "app/appcontext.h"
+#include "app/popupcombobox.h"
+#include "core/datetext.h"
+#include "core/money.h"
+#include "members/heirpage.h"
+#include "members/newhouseholdpage.h"
+#include "registertestdata.h"
+#include "support/recordingmessageservice.h"
+#include "support/testclock.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace registertest;
+
+namespace {
+const QString NewIc = QStringLiteral("850101-10-5011");
+const QString HeadIc = QStringLiteral("700101-10-5000");
+const QString HeirIc = QStringLiteral("150505-10-5022");
+
+// One desk: a database with one household (a head and his child), both pages wired as the main
+// window wires them, and the new-household page shown and active so focus moves for real.
+struct Desk {
+    explicit Desk(const QString &backend, int month = 3) : clock(2024, month, 15, 11, 0), t(backend)
+    {
+        context.db = t.db();
+        context.messages = &messages;
+        context.session = clerkIn(2024, month);
+        context.settings.societyTown = QStringLiteral("KAJANG");
+        context.settings.societyPostcode = QStringLiteral("43000");
+        const QString sql =
+            QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
+                           "values (?,?,?,?,?)");
+        t.db().exec(sql, {HeadIc, 1, "HJ OSMAN", "KETUA", HeadIc});
+        t.db().exec(sql, {HeirIc, 1, "SITI", "ANAK", HeadIc});
+        heirs = std::make_unique<HeirPage>(context);
+        page = std::make_unique<NewHouseholdPage>(context);
+        page->setChildChosen([this] { return heirs->childChosen(); });
+        page->resize(900, 600);
+        page->show();
+        QApplication::setActiveWindow(page.get());
+        active = QTest::qWaitForWindowActive(page.get());
+    }
+
+    template <typename T = QLineEdit> T *w(const char *name) const
+    {
+        T *widget = page->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+
+    // Types the IC number and moves on into the name field with Tab, as the clerk does.
+    void enterIc(const QString &ic) const
+    {
+        w("e_ic")->setFocus();
+        w("e_ic")->clear();
+        QTest::keyClicks(w("e_ic"), ic);
+        QTest::keyClick(w("e_ic"), Qt::Key_Tab);
+    }
+
+    // Detail state with a head's particulars typed in.
+    void fillNewHead(const QString &nama = QStringLiteral("mat o'neil")) const
+    {
+        enterIc(NewIc);
+        QTest::keyClicks(w("e_nama"), nama);
+        QTest::keyClicks(w("e_phone"), QStringLiteral("0123456789"));
+        QTest::keyClicks(w("e_alamat"), QStringLiteral("lot 12 kg bukit tambirah"));
+        QTest::keyClicks(w("e_catatan"), QStringLiteral("Bayar tunai"));
+    }
+
+    void closeStateList(int index) const
+    {
+        auto *combo = w<PopupComboBox>("ComboBox3");
+        combo->showPopup();
+        combo->setCurrentIndex(index);
+        combo->hidePopup();
+        QCoreApplication::processEvents(); // the close is told once the choice is taken
+    }
+
+    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
+
+    TestClock clock;
+    TestDatabase t;
+    RecordingMessageService messages;
+    AppContext context;
+    std::unique_ptr<HeirPage> heirs;
+    std::unique_ptr<NewHouseholdPage> page;
+    bool active = false;
+};
+
+const char *const detailFields[] = {"e_phone",   "e_alamat", "e_bandar",  "e_poskod",
+                                    "ComboBox3", "e_umur",   "e_catatan", "ck_bank"};
+
+void verifyEntryState(const Desk &d)
+{
+    QVERIFY(d.enabled("e_ic"));
+    QVERIFY(d.enabled("e_nama"));
+    QVERIFY(d.w("e_ic")->text().isEmpty());
+    QVERIFY(d.w("e_nama")->text().isEmpty());
+    for (const char *name : {"e_phone", "e_alamat", "e_bandar", "e_poskod", "ComboBox3", "e_umur", "ck_bank"})
+        QVERIFY2(!d.enabled(name), name);
+    QVERIFY(!d.enabled("bt_saveahli"));
+    QVERIFY(!d.enabled("bt_cancelahli"));
+    QVERIFY(d.w("e_phone")->text().isEmpty());
+    QVERIFY(d.w("e_alamat")->text().isEmpty());
+    QVERIFY(d.w("e_umur")->text().isEmpty());
+    QVERIFY(d.w("e_catatan")->text().isEmpty());
+    QVERIFY(!d.w<QCheckBox>("ck_bank")->isChecked());
+    QCOMPARE(d.page->focusWidget(), d.w("e_ic"));
+}
+} // namespace
+
+class TestNewHouseholdPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void startsInEntryState();
+    void icCheck_data();
+    void icCheck();
+    void focusComingBackIsNoEntering();
+    void ageFollowsHeirPageRelationship_data();
+    void ageFollowsHeirPageRelationship();
+    void saveEnabling_data();
+    void saveEnabling();
+    void saveWritesHouseholdAndResets_data();
+    void saveWritesHouseholdAndResets();
+    void saveRepeatsIcCheck_data();
+    void saveRepeatsIcCheck();
+    void failedSaveKeepsInputs();
+    void cancelReturnsToEntryState();
+};
+
+void TestNewHouseholdPage::startsInEntryState()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    QCOMPARE(d.page->objectName(), QStringLiteral("tc_ahlibaru"));
+    QCOMPARE(d.w<QLabel>("tc_ahlibaru_heading")->text(), QStringLiteral("KEMASUKKAN AHLI BARU"));
+    d.w("e_ic")->setFocus();
+    verifyEntryState(d);
+    QVERIFY(!d.enabled("e_catatan"));
+    QCOMPARE(d.w("e_poskod")->text(), QStringLiteral("43000"));
+    QVERIFY(d.w("e_bandar")->text().isEmpty());
+    QCOMPARE(d.w<QPushButton>("bt_saveahli")->text(), QStringLiteral("Simpan"));
+    QCOMPARE(d.w<QPushButton>("bt_cancelahli")->text(), QStringLiteral("Batal"));
+
+    const QList<std::pair<const char *, int>> lengths = {{"e_ic", 14},     {"e_nama", 40},   {"e_phone", 11},
+                                                         {"e_alamat", 60}, {"e_bandar", 40}, {"e_poskod", 5},
+                                                         {"e_umur", 3},    {"e_catatan", 50}};
+    for (const auto &[name, length] : lengths)
+        QCOMPARE(d.w(name)->maxLength(), length);
+
+    auto *states = d.w<PopupComboBox>("ComboBox3");
+    QStringList items;
+    for (int i = 0; i < states->count(); ++i)
+        items << states->itemText(i);
+    QCOMPARE(items, QStringList({"KELANTAN", "TERENGGANU", "PAHANG", "JOHOR", "MELAKA", "N.SEMBILAN",
+                                 "SELANGOR", "W.PERSEKUTUAN", "PERAK", "P.PINANG", "KEDAH", "PERLIS",
+                                 "SARAWAK", "LABUAN", "SABAH"}));
+    QCOMPARE(states->currentIndex(), -1);
+
+    // Tab order, with every field enabled as in the detail state.
+    for (const char *name : detailFields)
+        d.w<QWidget>(name)->setEnabled(true);
+    d.w<QWidget>("bt_saveahli")->setEnabled(true);
+    d.w<QWidget>("bt_cancelahli")->setEnabled(true);
+    QStringList order;
+    QWidget *at = d.w("e_ic");
+    for (int i = 0; i < 12; ++i, at = at->nextInFocusChain()) {
+        while (!(at->focusPolicy() & Qt::TabFocus))
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QCOMPARE(order, QStringList({"e_ic", "e_nama", "e_phone", "e_alamat", "e_bandar", "e_poskod", "e_umur",
+                                 "e_catatan", "bt_saveahli", "bt_cancelahli", "ComboBox3", "ck_bank"}));
+
+    // Typing is forced to upper case, except in the note.
+    QTest::keyClicks(d.w("e_bandar"), QStringLiteral("kg baru"));
+    QCOMPARE(d.w("e_bandar")->text(), QStringLiteral("KG BARU"));
+    QTest::keyClicks(d.w("e_catatan"), QStringLiteral("Tunai"));
+    QCOMPARE(d.w("e_catatan")->text(), QStringLiteral("Tunai"));
+}
+
+void TestNewHouseholdPage::icCheck_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("nama");
+    QTest::addColumn<bool>("batal");
+    QTest::addColumn<QString>("focus");
+    const QString check = QStringLiteral("Sila Semak No Kad Pengenalan.");
+    QTest::newRow("thirteen characters") << "850101-10-501" << check << "" << false << "e_nama";
+    QTest::newRow("empty") << "" << check << "" << false << "e_nama";
+    QTest::newRow("registered head") << HeadIc
+                                     << "Rekod Ahli Ini Telah Ada..Sila Ke Menu Lain Untuk Selenggara."
+                                     << "HJ OSMAN" << true << "e_ic";
+    QTest::newRow("registered heir") << HeirIc << "Penama ini adalah waris ahli dalam sistem!"
+                                     << "SITI" << false << "e_ic";
+    QTest::newRow("new person") << NewIc << ""
+                                << "" << true << "e_nama";
+}
+
+void TestNewHouseholdPage::icCheck()
+{
+    QFETCH(QString, ic);
+    QFETCH(QString, message);
+    QFETCH(QString, nama);
+    QFETCH(bool, batal);
+    QFETCH(QString, focus);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.enterIc(ic);
+
+    QCOMPARE(d.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(d.w("e_nama")->text(), nama);
+    QCOMPARE(d.enabled("bt_cancelahli"), batal);
+    QCOMPARE(d.page->focusWidget()->objectName(), focus);
+    QVERIFY(!d.enabled("bt_saveahli"));
+    const bool detail = message.isEmpty();
+    for (const char *name : detailFields)
+        QVERIFY2(d.enabled(name) == detail, name);
+    if (detail) {
+        QCOMPARE(d.w("e_bandar")->text(), QStringLiteral("KAJANG"));
+        QCOMPARE(d.w("e_poskod")->text(), QStringLiteral("43000"));
+        QCOMPARE(d.w("e_umur")->text(), QStringLiteral("39"));
+        QCOMPARE(d.w<PopupComboBox>("ComboBox3")->currentText(), QStringLiteral("SELANGOR"));
+    }
+}
+
+void TestNewHouseholdPage::focusComingBackIsNoEntering()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.enterIc(QStringLiteral("850101"));
+    QCOMPARE(d.messages.texts().size(), 1);
+    // Closing the message box gives the focus back to the name field with the window; that is
+    // not the clerk entering it, or the message would come back for ever.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(d.w("e_nama"), &back);
+    QCOMPARE(d.messages.texts().size(), 1);
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(d.w("e_nama"), &click);
+    QCOMPARE(d.messages.texts().size(), 2);
+}
+
+void TestNewHouseholdPage::ageFollowsHeirPageRelationship_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<bool>("anak");
+    QTest::addColumn<QString>("umur");
+    QTest::newRow("85") << "850101-10-5011" << false << "39";
+    QTest::newRow("05") << "050101-10-5011" << false << "119";
+    QTest::newRow("05, ANAK on the heir page") << "050101-10-5011" << true << "19";
+    QTest::newRow("85, ANAK on the heir page") << "850101-10-5011" << true << "39";
+    QTest::newRow("year not digits") << "8A0101-10-5011" << false << "";
+}
+
+void TestNewHouseholdPage::ageFollowsHeirPageRelationship()
+{
+    QFETCH(QString, ic);
+    QFETCH(bool, anak);
+    QFETCH(QString, umur);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    // The heir page was left with its relationship chosen.
+    d.heirs->findChild<PopupComboBox *>(QStringLiteral("cb_hubungan"))->setCurrentIndex(anak ? 1 : 0);
+    d.enterIc(ic);
+
+    QCOMPARE(d.w("e_umur")->text(), umur);
+    const bool digits = !umur.isEmpty();
+    QCOMPARE(d.page->getumur(ic), digits ? std::optional<QString>(umur) : std::nullopt);
+    if (!digits) {
+        // The cause is told, and the check stops after the age field.
+        QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+        QVERIFY(d.messages.last().contains(QLatin1String("8A")));
+        QVERIFY(d.enabled("e_umur"));
+        QCOMPARE(d.w("e_bandar")->text(), QStringLiteral("KAJANG"));
+        QVERIFY(!d.enabled("bt_cancelahli"));
+        QVERIFY(!d.enabled("ComboBox3"));
+    } else {
+        QVERIFY(d.messages.texts().isEmpty());
+    }
+}
+
+void TestNewHouseholdPage::saveEnabling_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("clearIc");
+    QTest::addColumn<int>("closeListAt"); // -2: the list is not opened
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("five characters") << "ABCDE" << false << -2 << false;
+    QTest::newRow("six characters") << "ABCDEF" << false << -2 << true;
+    QTest::newRow("IC emptied") << "ABCDEF" << true << -2 << false;
+    QTest::newRow("short address, state chosen") << "AB" << false << 6 << true;
+    QTest::newRow("long address, list closed without a state") << "ABCDEFG" << false << -1 << false;
+}
+
+void TestNewHouseholdPage::saveEnabling()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, clearIc);
+    QFETCH(int, closeListAt);
+    QFETCH(bool, enabled);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.enterIc(NewIc);
+    if (clearIc)
+        d.w("e_ic")->clear();
+    QTest::keyClicks(d.w("e_alamat"), address);
+    if (closeListAt != -2)
+        d.closeStateList(closeListAt);
+    QCOMPARE(d.enabled("bt_saveahli"), enabled);
+
+    // A sixth character decides again.
+    if (address.size() == 5) {
+        QTest::keyClicks(d.w("e_alamat"), QStringLiteral("F"));
+        QVERIFY(d.enabled("bt_saveahli"));
+        QTest::keyClick(d.w("e_alamat"), Qt::Key_Backspace);
+        QVERIFY(!d.enabled("bt_saveahli"));
+    }
+}
+
+void TestNewHouseholdPage::saveWritesHouseholdAndResets_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<bool>("bank");
+    QTest::addColumn<QString>("tahunyuran");
+    QTest::addColumn<QString>("bankFlag");
+    QTest::newRow("september, cash") << 9 << false << "2024"
+                                     << "";
+    QTest::newRow("october, through the bank") << 10 << true << "2025"
+                                               << "B";
+}
+
+void TestNewHouseholdPage::saveWritesHouseholdAndResets()
+{
+    QFETCH(int, month);
+    QFETCH(bool, bank);
+    QFETCH(QString, tahunyuran);
+    QFETCH(QString, bankFlag);
+    Desk d(KHAIRAT_BACKEND(), month);
+    QVERIFY(d.active);
+    setCounters(d.t.db(), 56, 56, 1203);
+    setMoney(d.t.db(), QStringLiteral("100"), QStringLiteral("900"));
+    d.fillNewHead();
+    d.closeStateList(3); // JOHOR
+    if (bank)
+        QTest::mouseClick(d.w<QCheckBox>("ck_bank"), Qt::LeftButton);
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Ahli Baru Selamat Di Simpan..."});
+    const QVariantMap head =
+        row(d.t.db(), QStringLiteral("select * from ahli where nokadpengenalan = ?"), {NewIc});
+    QCOMPARE(head["nama"].toString(), QStringLiteral("MAT O'NEIL"));
+    QCOMPARE(head["akaunid"].toLongLong(), 57);
+    QCOMPARE(head["umur"].toString(), QStringLiteral("39"));
+    QCOMPARE(head["pertalianid"].toString(), QStringLiteral("KETUA"));
+    QCOMPARE(head["icketua"].toString(), NewIc);
+    const QVariantMap akaun = row(d.t.db(), QStringLiteral("select * from akaun"));
+    QCOMPARE(akaun["id"].toLongLong(), 57);
+    QCOMPARE(akaun["noahli"].toString(), QStringLiteral("K0000057"));
+    QCOMPARE(akaun["notelefon"].toString(), QStringLiteral("0123456789"));
+    QCOMPARE(akaun["alamatrumah"].toString(), QStringLiteral("LOT 12 KG BUKIT TAMBIRAH"));
+    QCOMPARE(akaun["bandar"].toString(), QStringLiteral("KAJANG"));
+    QCOMPARE(akaun["poskod"].toString(), QStringLiteral("43000"));
+    QCOMPARE(akaun["negeriid"].toString(), QStringLiteral("JOHOR"));
+    QCOMPARE(akaun["tahunyuran"].toString(), tahunyuran);
+    QCOMPARE(akaun["catat"].toString(), QStringLiteral("Bayar tunai"));
+    QCOMPARE(akaun["tarikhdaftar"].toString(), DateText::iso(QDate(2024, month, 15)));
+    const QVariantMap ledger = row(d.t.db(), QStringLiteral("select * from transaksi"));
+    QCOMPARE(ledger["seqno"].toString(), QStringLiteral("001204"));
+    QCOMPARE(ledger["ahli"].toString(), QStringLiteral("MAT O'NEIL"));
+    QCOMPARE(ledger["bank"].toString(), bankFlag);
+    QCOMPARE(Money::fromDb(ledger["bakiakhir"]).toDb(), QStringLiteral("160"));
+    const QVariantMap p = row(d.t.db(), QStringLiteral("select * from params"));
+    QCOMPARE(p["akaunid_last"].toLongLong(), 57);
+    QCOMPARE(p["noahlilast"].toString(), QStringLiteral("0000057"));
+    QCOMPARE(p["last_seqno"].toLongLong(), 1204);
+
+    verifyEntryState(d);
+    QVERIFY(!d.enabled("e_catatan"));
+    QCOMPARE(d.w("e_bandar")->text(), QStringLiteral("KAJANG"));
+    QCOMPARE(d.w("e_poskod")->text(), QStringLiteral("43000"));
+    QCOMPARE(d.w<PopupComboBox>("ComboBox3")->currentText(), QStringLiteral("JOHOR"));
+}
+
+void TestNewHouseholdPage::saveRepeatsIcCheck_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("shortened") << "850101-10-501"
+                               << "Sila Semak No Kad Pengenalan.";
+    QTest::newRow("a registered head")
+        << HeadIc << "Rekod Ahli Ini Telah Ada..Sila Ke Menu Lain Untuk Selenggara.";
+    QTest::newRow("a registered heir") << HeirIc << "Penama ini adalah waris ahli dalam sistem!";
+}
+
+void TestNewHouseholdPage::saveRepeatsIcCheck()
+{
+    QFETCH(QString, ic);
+    QFETCH(QString, message);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    const QVariantMap before = row(d.t.db(), QStringLiteral("select * from params"));
+    d.fillNewHead();
+    QVERIFY(d.enabled("bt_saveahli"));
+    // The IC field stays editable after the name field checked it.
+    d.w("e_ic")->setText(ic);
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+
+    QCOMPARE(d.messages.texts(), QStringList{message});
+    QCOMPARE(count(d.t.db(), "ahli"), 2);
+    QCOMPARE(count(d.t.db(), "akaun"), 0);
+    QCOMPARE(count(d.t.db(), "transaksi"), 0);
+    QCOMPARE(row(d.t.db(), QStringLiteral("select * from params")), before);
+    QCOMPARE(d.w("e_alamat")->text(), QStringLiteral("LOT 12 KG BUKIT TAMBIRAH"));
+}
+
+void TestNewHouseholdPage::failedSaveKeepsInputs()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    setCounters(d.t.db(), 56, 56, 1203);
+    const QVariantMap before = row(d.t.db(), QStringLiteral("select * from params"));
+    refuseInserts(d.t.db(), QStringLiteral("transaksi"));
+    d.fillNewHead();
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+
+    QCOMPARE(d.messages.texts(), QStringList{"RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(count(d.t.db(), "ahli"), 2);
+    QCOMPARE(count(d.t.db(), "akaun"), 0);
+    QCOMPARE(count(d.t.db(), "transaksi"), 0);
+    QCOMPARE(row(d.t.db(), QStringLiteral("select * from params")), before);
+    QCOMPARE(d.w("e_ic")->text(), NewIc);
+    QCOMPARE(d.w("e_nama")->text(), QStringLiteral("MAT O'NEIL"));
+    QCOMPARE(d.w("e_alamat")->text(), QStringLiteral("LOT 12 KG BUKIT TAMBIRAH"));
+    QVERIFY(d.enabled("bt_saveahli"));
+
+    // Once the cause is gone the same inputs save, with the numbers the failed save had taken.
+    acceptInserts(d.t.db(), QStringLiteral("transaksi"));
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+    QCOMPARE(d.messages.last(), QStringLiteral("Rekod Ahli Baru Selamat Di Simpan..."));
+    QCOMPARE(row(d.t.db(), QStringLiteral("select id, noahli from akaun"))["id"].toLongLong(), 57);
+}
+
+void TestNewHouseholdPage::cancelReturnsToEntryState()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.fillNewHead();
+    QTest::mouseClick(d.w<QCheckBox>("ck_bank"), Qt::LeftButton);
+    QTest::mouseClick(d.w<QPushButton>("bt_cancelahli"), Qt::LeftButton);
+    verifyEntryState(d);
+    // Town and postcode keep their texts; the note stays enabled, empty.
+    QCOMPARE(d.w("e_bandar")->text(), QStringLiteral("KAJANG"));
+    QCOMPARE(d.w("e_poskod")->text(), QStringLiteral("43000"));
+    QVERIFY(d.enabled("e_catatan"));
+    QVERIFY(d.messages.texts().isEmpty());
+
+    // A change of page runs the same handler by its name.
+    d.fillNewHead();
+    QVERIFY(QMetaObject::invokeMethod(d.page.get(), "bt_cancelahliClick"));
+    verifyEntryState(d);
+    QCOMPARE(count(d.t.db(), "akaun"), 0);
+}
+
+QTEST_MAIN(TestNewHouseholdPage)
+#include "tst_newhouseholdpage.moc"

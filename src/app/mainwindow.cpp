@@ -6,6 +6,8 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "members/headliststore.h"
+#include "members/heirpage.h"
+#include "members/newhouseholdpage.h"
 #include "messageservice.h"
 #include "startpage.h"
 
@@ -127,8 +129,15 @@ void MainWindow::enableEntriesForLevel(const QString &level)
 
 void MainWindow::createPages()
 {
+    auto *household = new NewHouseholdPage(m_context);
+    auto *heirs = new HeirPage(m_context);
+    // A new head's age counts a low birth year from 2000 only while the heir page has "ANAK".
+    household->setChildChosen([heirs] { return heirs->childChosen(); });
     for (int i = 0; i < PageCount; ++i) {
-        QWidget *page = i == tc_mula ? new StartPage(m_context.settings) : placeholderPage(i);
+        QWidget *page = i == tc_mula        ? new StartPage(m_context.settings)
+                        : i == tc_ahlibaru ? household
+                        : i == tc_waris    ? heirs
+                                           : placeholderPage(i);
         ui->TC->addWidget(page);
     }
 }

@@ -6,24 +6,11 @@
 #include "mainwindow.h"
 #include "messageservice.h"
 #include "ui_loginwindow.h"
+#include "uppercasevalidator.h"
 #include "users/userstore.h"
 
 #include <QEvent>
 #include <QIcon>
-#include <QValidator>
-
-namespace {
-// Upper-case forcing of the IC field: every typed letter is stored as a capital.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
 
 LoginWindow::LoginWindow(AppContext &context, MainWindow &mainWindow, QWidget *parent)
     : QDialog(parent), m_context(context), m_main(mainWindow), ui(new Ui::LoginWindow)
@@ -32,7 +19,7 @@ LoginWindow::LoginWindow(AppContext &context, MainWindow &mainWindow, QWidget *p
     // Title only: no close box, no other border icons; a fixed size.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(464, 288);
-    ui->Edit1->setValidator(new UpperCaseValidator(ui->Edit1));
+    UpperCaseValidator::apply(ui->Edit1);
     ui->Image1->setPixmap(QIcon(QStringLiteral(":/images/user.svg")).pixmap(96, 96));
 
     connect(ui->Button1, &QPushButton::clicked, this, &LoginWindow::Button1Click);
@@ -44,7 +31,13 @@ LoginWindow::LoginWindow(AppContext &context, MainWindow &mainWindow, QWidget *p
 
 LoginWindow::~LoginWindow() { delete ui; }
 
-void LoginWindow::setPage(PageIndex page) { ui->TabControl1->setCurrentIndex(page); }
+void LoginWindow::setPage(PageIndex page)
+{
+    ui->TabControl1->setCurrentIndex(page);
+    // Enter presses the page's own first button.
+    ui->Button1->setDefault(page == LoginPage);
+    ui->Button3->setDefault(page == PasswordPage);
+}
 
 void LoginWindow::prepareChange()
 {

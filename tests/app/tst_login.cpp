@@ -190,6 +190,7 @@ void TestLogin::loginMessages_data()
     QTest::newRow("initial password kept in clear") << initial << "8001011012" << initial << first << 1
                                                     << "Edit3";
     QTest::newRow("right password") << "hash:Rahsia1" << "8001011012" << "Rahsia1" << "" << 0 << "";
+    QTest::newRow("right password kept in clear") << "Rahsia1" << "8001011012" << "Rahsia1" << "" << 0 << "";
 }
 
 void TestLogin::loginMessages()
@@ -207,6 +208,8 @@ void TestLogin::loginMessages()
     d.addUser(QStringLiteral("8001011012"), value, QStringLiteral("ABU BIN AHMAD"), QStringLiteral("1"));
     d.typeLogin(ic, password);
 
+    if (page == 1 || message.isEmpty())
+        QVERIFY(d.noClearPasswords({password})); // a matched clear-text password is rewritten
     if (message.isEmpty()) {
         QVERIFY(d.messages.messages().isEmpty());
         QVERIFY(!d.login->isVisible());
@@ -217,6 +220,9 @@ void TestLogin::loginMessages()
     QCOMPARE(d.page(), page);
     QVERIFY(d.login->isVisible());
     QCOMPARE(d.login->focusWidget(), d.edit(focus.toLatin1().constData()));
+    // Enter presses the shown page's first button.
+    QCOMPARE(d.button("Button1")->isDefault(), page == 0);
+    QCOMPARE(d.button("Button3")->isDefault(), page == 1);
     if (page == 0)
         QCOMPARE(d.edit(focus.toLatin1().constData())->selectedText(), d.edit(focus.toLatin1().constData())->text());
     else

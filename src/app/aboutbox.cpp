@@ -14,4 +14,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent), ui(new Ui::AboutBox)
     connect(ui->Button1, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
-AboutBox::~AboutBox() { delete ui; }
+AboutBox::~AboutBox()
+{
+    delete ui;
+}

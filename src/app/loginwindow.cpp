@@ -29,7 +29,10 @@ LoginWindow::LoginWindow(AppContext &context, MainWindow &mainWindow, QWidget *p
     setPage(LoginPage);
 }
 
-LoginWindow::~LoginWindow() { delete ui; }
+LoginWindow::~LoginWindow()
+{
+    delete ui;
+}
 
 void LoginWindow::setPage(PageIndex page)
 {
@@ -142,7 +145,10 @@ void LoginWindow::Button3Click()
     ui->Edit1->setFocus();
 }
 
-void LoginWindow::Button4Click() { QDialog::reject(); }
+void LoginWindow::Button4Click()
+{
+    QDialog::reject();
+}
 
 void LoginWindow::showEvent(QShowEvent *event)
 {

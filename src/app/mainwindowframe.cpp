@@ -25,10 +25,10 @@ void MainWindow::setUpFrame()
     }
     ui->ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // 50 by 50 buttons and 7 wide separators: the whole row fits the window's 992 width.
-    ui->ToolBar1->setStyleSheet(QStringLiteral(
-        "QToolButton { min-width: 50px; max-width: 50px; min-height: 50px; max-height: 50px; "
-        "padding: 0px; margin: 0px; } QToolBar { spacing: 0px; padding: 0px; } "
-        "QToolBar::separator { width: 7px; }"));
+    ui->ToolBar1->setStyleSheet(
+        QStringLiteral("QToolButton { min-width: 50px; max-width: 50px; min-height: 50px; max-height: 50px; "
+                       "padding: 0px; margin: 0px; } QToolBar { spacing: 0px; padding: 0px; } "
+                       "QToolBar::separator { width: 7px; }"));
 
     // Status bar: a centred bold line over a full-width progress bar, both for the export.
     auto *panel = new QWidget(ui->StatusBar1);
@@ -78,11 +78,20 @@ void MainWindow::MenuItem31Click()
     m_login->show();
 }
 
-void MainWindow::Rectangle29Click() { m_about->show(); }
+void MainWindow::Rectangle29Click()
+{
+    m_about->show();
+}
 
-void MainWindow::MenuItem4Click() { emit terminateRequested(); }
+void MainWindow::MenuItem4Click()
+{
+    emit terminateRequested();
+}
 
-void MainWindow::Rectangle31Click() { emit terminateRequested(); }
+void MainWindow::Rectangle31Click()
+{
+    emit terminateRequested();
+}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
@@ -90,4 +99,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::FormClose() { m_context.db.close(); }
+void MainWindow::FormClose()
+{
+    m_context.db.close();
+}

@@ -21,8 +21,8 @@ int Startup::formCreate()
 
     try {
         m_context.db = Database::open(settings, connectionName());
-        const QStringList warnings = Schema::ensure(
-            m_context.db, {today.year(), settings.firstIc, settings.initialPassword});
+        const QStringList warnings =
+            Schema::ensure(m_context.db, {today.year(), settings.firstIc, settings.initialPassword});
         for (const QString &w : warnings)
             m_context.messages->information(w);
 

@@ -41,7 +41,8 @@ void UserStore::recordLogin(const QString &ic, const QString &moment) const
 
 void UserStore::setPassword(const QString &ic, const QString &password) const
 {
-    m_db.exec(QStringLiteral("update `user` set password = ? where ic = ?"), {PasswordHash::hash(password), ic});
+    m_db.exec(QStringLiteral("update `user` set password = ? where ic = ?"),
+              {PasswordHash::hash(password), ic});
 }
 
 void UserStore::upgradeLegacyPassword(const QString &ic, const QString &clearText) const

@@ -72,13 +72,19 @@ struct Desk {
         t.db().exec(QStringLiteral("insert into `user` (ic, password, nama, level) values (?,?,?,?)"),
                     {ic, stored, nama, level});
     }
-    QLineEdit *edit(const char *name) const { return login->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QLineEdit *edit(const char *name) const
+    {
+        return login->findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
     QPushButton *button(const char *name) const
     {
         return login->findChild<QPushButton *>(QString::fromLatin1(name));
     }
     QAction *action(const QString &name) const { return window->findChild<QAction *>(name); }
-    int page() const { return login->findChild<QStackedWidget *>(QStringLiteral("TabControl1"))->currentIndex(); }
+    int page() const
+    {
+        return login->findChild<QStackedWidget *>(QStringLiteral("TabControl1"))->currentIndex();
+    }
 
     void typeLogin(const QString &ic, const QString &password)
     {
@@ -174,23 +180,44 @@ void TestLogin::loginMessages_data()
     const QString noIc = QStringLiteral("Tiada no kp ini dalam pengguna sistem.");
     const QString wrong = QStringLiteral("Salah katalaluan!...");
     const QString first = QStringLiteral("Login kali pertama, sila tukar katalaluan");
-    QTest::newRow("unknown IC") << "hash:Rahsia1" << "880101105555" << "Rahsia1" << noIc << 0 << "Edit1";
-    QTest::newRow("trailing blank in IC") << "hash:Rahsia1" << "8001011012 " << "Rahsia1" << noIc << 0 << "Edit1";
-    QTest::newRow("leading blank in IC") << "hash:Rahsia1" << " 8001011012" << "Rahsia1" << noIc << 0 << "Edit1";
-    QTest::newRow("wrong password") << "hash:Rahsia1" << "8001011012" << "Rahsia2" << wrong << 0 << "Edit2";
-    QTest::newRow("password in other case") << "hash:Rahsia1" << "8001011012" << "RAHSIA1" << wrong << 0
-                                            << "Edit2";
-    QTest::newRow("empty password") << "hash:Rahsia1" << "8001011012" << "" << wrong << 0 << "Edit2";
-    QTest::newRow("clear password in other case") << "Rahsia1" << "8001011012" << "rahsia1" << wrong << 0
-                                                  << "Edit2";
-    QTest::newRow("no password stored") << "" << "8001011012" << "" << wrong << 0 << "Edit2";
-    QTest::newRow("initial password") << "hash:" + initial << "8001011012" << initial << first << 1 << "Edit3";
-    QTest::newRow("other than the initial one") << "hash:" + initial << "8001011012" << "73950265" << wrong
-                                                << 0 << "Edit2";
-    QTest::newRow("initial password kept in clear") << initial << "8001011012" << initial << first << 1
-                                                    << "Edit3";
-    QTest::newRow("right password") << "hash:Rahsia1" << "8001011012" << "Rahsia1" << "" << 0 << "";
-    QTest::newRow("right password kept in clear") << "Rahsia1" << "8001011012" << "Rahsia1" << "" << 0 << "";
+    QTest::newRow("unknown IC") << "hash:Rahsia1"
+                                << "880101105555"
+                                << "Rahsia1" << noIc << 0 << "Edit1";
+    QTest::newRow("trailing blank in IC") << "hash:Rahsia1"
+                                          << "8001011012 "
+                                          << "Rahsia1" << noIc << 0 << "Edit1";
+    QTest::newRow("leading blank in IC") << "hash:Rahsia1"
+                                         << " 8001011012"
+                                         << "Rahsia1" << noIc << 0 << "Edit1";
+    QTest::newRow("wrong password") << "hash:Rahsia1"
+                                    << "8001011012"
+                                    << "Rahsia2" << wrong << 0 << "Edit2";
+    QTest::newRow("password in other case") << "hash:Rahsia1"
+                                            << "8001011012"
+                                            << "RAHSIA1" << wrong << 0 << "Edit2";
+    QTest::newRow("empty password") << "hash:Rahsia1"
+                                    << "8001011012"
+                                    << "" << wrong << 0 << "Edit2";
+    QTest::newRow("clear password in other case") << "Rahsia1"
+                                                  << "8001011012"
+                                                  << "rahsia1" << wrong << 0 << "Edit2";
+    QTest::newRow("no password stored") << ""
+                                        << "8001011012"
+                                        << "" << wrong << 0 << "Edit2";
+    QTest::newRow("initial password")
+        << "hash:" + initial << "8001011012" << initial << first << 1 << "Edit3";
+    QTest::newRow("other than the initial one") << "hash:" + initial << "8001011012"
+                                                << "73950265" << wrong << 0 << "Edit2";
+    QTest::newRow("initial password kept in clear")
+        << initial << "8001011012" << initial << first << 1 << "Edit3";
+    QTest::newRow("right password") << "hash:Rahsia1"
+                                    << "8001011012"
+                                    << "Rahsia1"
+                                    << "" << 0 << "";
+    QTest::newRow("right password kept in clear") << "Rahsia1"
+                                                  << "8001011012"
+                                                  << "Rahsia1"
+                                                  << "" << 0 << "";
 }
 
 void TestLogin::loginMessages()
@@ -204,7 +231,8 @@ void TestLogin::loginMessages()
     // Ten characters: a blank typed before or after still fits the field's twelve.
 
     Desk d(KHAIRAT_BACKEND());
-    const QString value = stored.startsWith(QLatin1String("hash:")) ? PasswordHash::hash(stored.mid(5)) : stored;
+    const QString value =
+        stored.startsWith(QLatin1String("hash:")) ? PasswordHash::hash(stored.mid(5)) : stored;
     d.addUser(QStringLiteral("8001011012"), value, QStringLiteral("ABU BIN AHMAD"), QStringLiteral("1"));
     d.typeLogin(ic, password);
 
@@ -224,7 +252,8 @@ void TestLogin::loginMessages()
     QCOMPARE(d.button("Button1")->isDefault(), page == 0);
     QCOMPARE(d.button("Button3")->isDefault(), page == 1);
     if (page == 0)
-        QCOMPARE(d.edit(focus.toLatin1().constData())->selectedText(), d.edit(focus.toLatin1().constData())->text());
+        QCOMPARE(d.edit(focus.toLatin1().constData())->selectedText(),
+                 d.edit(focus.toLatin1().constData())->text());
     else
         QVERIFY(!d.button("Button4")->isEnabled());
     // Nobody is logged in and the login was not recorded.
@@ -252,7 +281,8 @@ void TestLogin::forcedChangeThenLoginWithNewPassword()
     Desk d(KHAIRAT_BACKEND());
     const QString ic = QStringLiteral("800101101234");
     d.addUser(ic, PasswordHash::hash(initial), QStringLiteral("ABU BIN AHMAD"), QStringLiteral("1"));
-    d.addUser(QStringLiteral("OTHER"), PasswordHash::hash(initial), QStringLiteral("ALI"), QStringLiteral("2"));
+    d.addUser(QStringLiteral("OTHER"), PasswordHash::hash(initial), QStringLiteral("ALI"),
+              QStringLiteral("2"));
     const QString otherBefore = d.stored(QStringLiteral("OTHER"));
 
     d.typeLogin(ic, initial);
@@ -280,7 +310,8 @@ void TestLogin::forcedChangeThenLoginWithNewPassword()
     d.messages.clear();
     d.typeLogin(ic, newPassword);
     if (forcedAgain) {
-        QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Login kali pertama, sila tukar katalaluan")});
+        QCOMPARE(d.messages.texts(),
+                 QStringList{QStringLiteral("Login kali pertama, sila tukar katalaluan")});
         QCOMPARE(d.page(), 1);
         return;
     }
@@ -295,11 +326,17 @@ void TestLogin::refusedNewPassword_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("message");
     const QString differ = QStringLiteral("Katalaluan tidak sama");
-    QTest::newRow("different") << "Baru9" << "Baru8" << differ;
-    QTest::newRow("different case") << "Baru9" << "baru9" << differ;
-    QTest::newRow("repetition empty") << "Baru9" << "" << differ;
-    QTest::newRow("first empty") << "" << "Baru9" << differ;
-    QTest::newRow("both empty") << "" << "" << "Sila ini katalaluan baru.";
+    QTest::newRow("different") << "Baru9"
+                               << "Baru8" << differ;
+    QTest::newRow("different case") << "Baru9"
+                                    << "baru9" << differ;
+    QTest::newRow("repetition empty") << "Baru9"
+                                      << "" << differ;
+    QTest::newRow("first empty") << ""
+                                 << "Baru9" << differ;
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << "Sila ini katalaluan baru.";
 }
 
 void TestLogin::refusedNewPassword()
@@ -328,7 +365,8 @@ void TestLogin::changeFromMenu()
 {
     Desk d(KHAIRAT_BACKEND());
     const QString ic = QStringLiteral("800101101234");
-    d.addUser(ic, PasswordHash::hash(QStringLiteral("Lama1")), QStringLiteral("ABU BIN AHMAD"), QStringLiteral("1"));
+    d.addUser(ic, PasswordHash::hash(QStringLiteral("Lama1")), QStringLiteral("ABU BIN AHMAD"),
+              QStringLiteral("1"));
     d.addUser(QStringLiteral("OTHER"), PasswordHash::hash(QStringLiteral("Lain1")), QStringLiteral("ALI"),
               QStringLiteral("2"));
     d.typeLogin(ic, QStringLiteral("Lama1"));
@@ -367,9 +405,8 @@ void TestLogin::entriesByLevel_data()
     QTest::addColumn<QString>("level");
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("0") << "0" << QStringList{};
-    QTest::newRow("1") << "1"
-                       << QStringList{"MenuItem3", "MenuItem21", "MenuItem9", "MenuItem23", "MenuItem32",
-                                      "MenuItem17", "Rectangle39"};
+    QTest::newRow("1") << "1" << QStringList{"MenuItem3",  "MenuItem21", "MenuItem9",  "MenuItem23",
+                                             "MenuItem32", "MenuItem17", "Rectangle39"};
     QTest::newRow("2") << "2"
                        << QStringList{"MenuItem17", "MenuItem24", "MenuItem27", "MenuItem30", "Rectangle39"};
     QTest::newRow("3") << "3" << gatedEntries;
@@ -387,7 +424,8 @@ void TestLogin::entriesByLevel()
     for (QAction *a : d.window->findChildren<QAction *>())
         before.insert(a->objectName(), a->isEnabled());
 
-    d.addUser(QStringLiteral("U1"), PasswordHash::hash(QStringLiteral("Rahsia1")), QStringLiteral("ABU"), level);
+    d.addUser(QStringLiteral("U1"), PasswordHash::hash(QStringLiteral("Rahsia1")), QStringLiteral("ABU"),
+              level);
     d.typeLogin(QStringLiteral("U1"), QStringLiteral("Rahsia1"));
     QVERIFY(!d.login->isVisible());
     QCOMPARE(d.context.session.userLevel, level);

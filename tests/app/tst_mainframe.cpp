@@ -7,11 +7,11 @@
 #include "support/testdatabase.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -87,10 +87,18 @@ void TestMainFrame::startPage_data()
     QTest::addColumn<QString>("town");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("line");
-    QTest::newRow("full") << "42700" << "Banting" << "Kuala Langat, Selangor, Malaysia"
+    QTest::newRow("full") << "42700"
+                          << "Banting"
+                          << "Kuala Langat, Selangor, Malaysia"
                           << " 42700 Banting, Kuala Langat, Selangor, Malaysia";
-    QTest::newRow("no town") << "42700" << "" << "Selangor" << " 42700, Selangor";
-    QTest::newRow("nothing set") << "" << "" << "" << " ";
+    QTest::newRow("no town") << "42700"
+                             << ""
+                             << "Selangor"
+                             << " 42700, Selangor";
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << ""
+                                 << " ";
 }
 
 void TestMainFrame::startPage()

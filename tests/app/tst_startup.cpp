@@ -39,12 +39,18 @@ struct Household {
 
 // Years are compared as numbers: "999" and "10000" would go the other way as text.
 const QList<Household> households = {
-    {QStringLiteral("2024"), aktif, tidak},  {QStringLiteral("2023"), aktif, tidak},
-    {nullText, aktif, tidak},                {QStringLiteral(""), aktif, tidak},
-    {QStringLiteral("abc"), aktif, tidak},   {QStringLiteral("999"), aktif, tidak},
-    {QStringLiteral("2025"), aktif, aktif},  {QStringLiteral("2026"), aktif, aktif},
-    {QStringLiteral("10000"), aktif, aktif}, {QStringLiteral(" 2025"), aktif, aktif},
-    {QStringLiteral("2025"), tidak, tidak},  {QStringLiteral("2020"), tidak, tidak},
+    {QStringLiteral("2024"), aktif, tidak},
+    {QStringLiteral("2023"), aktif, tidak},
+    {nullText, aktif, tidak},
+    {QStringLiteral(""), aktif, tidak},
+    {QStringLiteral("abc"), aktif, tidak},
+    {QStringLiteral("999"), aktif, tidak},
+    {QStringLiteral("2025"), aktif, aktif},
+    {QStringLiteral("2026"), aktif, aktif},
+    {QStringLiteral("10000"), aktif, aktif},
+    {QStringLiteral(" 2025"), aktif, aktif},
+    {QStringLiteral("2025"), tidak, tidak},
+    {QStringLiteral("2020"), tidak, tidak},
 };
 
 quint16 closedPort()
@@ -161,7 +167,8 @@ void TestStartup::failedProbeEndsBeforeConnecting()
     QVERIFY(rc != 0);
     QCOMPARE(rc, int(Startup::NoInternet));
     QCOMPARE(start.messages.texts(), QStringList{CheckInternet::failureMessage()});
-    QCOMPARE(start.messages.last(), QStringLiteral("RALAT! Tidak dapat ekses ke server, sila hubungi Admin.."));
+    QCOMPARE(start.messages.last(),
+             QStringLiteral("RALAT! Tidak dapat ekses ke server, sila hubungi Admin.."));
     QVERIFY(!QSqlDatabase::contains(Startup::connectionName()));
     QCOMPARE(start.context.session.tahunsemasa, 0);
     QCOMPARE(start.context.session.bulan, 0);

@@ -73,7 +73,8 @@ void TestUserStore::checkLogin()
                 {QStringLiteral("AB12"), hashed ? PasswordHash::hash(stored) : stored, QStringLiteral("ABU"),
                  QStringLiteral("2")});
     const UserStore store(t.db());
-    const UserStore::Login login = store.checkLogin(QStringLiteral("AB12"), typed, QStringLiteral("73950264"));
+    const UserStore::Login login =
+        store.checkLogin(QStringLiteral("AB12"), typed, QStringLiteral("73950264"));
     QCOMPARE(int(login.result), result);
     QCOMPARE(login.user.level, QStringLiteral("2"));
 

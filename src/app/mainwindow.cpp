@@ -57,7 +57,6 @@ struct PlaceholderControl {
 };
 
 constexpr PlaceholderControl placeholderControls[] = {
-    {MainWindow::tc_waris, PlaceholderControl::Combo, "cb_ketua"},
     {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
     {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
     {MainWindow::tc_bayaryuran, PlaceholderControl::Combo, "c_icketua"},

@@ -51,11 +51,15 @@ void HeirPage::cb_ketuaChange()
     m_icKetua = ic.isValid() ? ic.toString() : text.section(u'/', 0, 0);
     m_akaunId = id.isValid() ? id.toString().trimmed() : text.section(u'|', 1).trimmed();
 
-    ui->cb_ketua->setEnabled(false);
     ui->ic_waris->setEnabled(true);
     ui->nama_waris->setEnabled(true);
     ui->cb_hubungan->setEnabled(true);
     ui->bt_waris_cl->setEnabled(true);
+    // Disabled last, so the focus it gives up goes on to the heir's IC number.
+    const bool hadFocus = ui->cb_ketua->hasFocus();
+    ui->cb_ketua->setEnabled(false);
+    if (hadFocus)
+        ui->ic_waris->setFocus();
 }
 
 void HeirPage::nama_warisEnter()

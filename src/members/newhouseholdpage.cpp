@@ -144,27 +144,12 @@ void NewHouseholdPage::bt_saveahliClick()
 
 void NewHouseholdPage::clearAfterSave()
 {
-    ui->bt_saveahli->setEnabled(false);
-    ui->bt_cancelahli->setEnabled(false);
-    ui->e_nama->clear();
-    ui->e_ic->clear();
-    ui->e_phone->clear();
-    ui->e_phone->setEnabled(false);
-    ui->e_alamat->clear();
-    ui->e_alamat->setEnabled(false);
-    ui->e_bandar->setEnabled(false);
-    ui->e_poskod->setEnabled(false);
-    ui->e_catatan->clear();
+    toEntryState();
     ui->e_catatan->setEnabled(false);
-    ui->ComboBox3->setEnabled(false);
-    ui->ck_bank->setChecked(false);
-    ui->ck_bank->setEnabled(false);
-    ui->e_umur->clear();
-    ui->e_umur->setEnabled(false);
-    ui->e_ic->setFocus();
 }
 
-void NewHouseholdPage::bt_cancelahliClick()
+// Back to the entry state; the town and postcode keep their texts, the note its enabled state.
+void NewHouseholdPage::toEntryState()
 {
     ui->bt_cancelahli->setEnabled(false);
     ui->bt_saveahli->setEnabled(false);
@@ -180,7 +165,9 @@ void NewHouseholdPage::bt_cancelahliClick()
     ui->e_poskod->setEnabled(false);
     ui->e_umur->clear();
     ui->e_umur->setEnabled(false);
-    ui->e_catatan->clear(); // keeps its enabled state
+    ui->e_catatan->clear();
     ui->ComboBox3->setEnabled(false);
     ui->e_ic->setFocus();
 }
+
+void NewHouseholdPage::bt_cancelahliClick() { toEntryState(); }

@@ -38,6 +38,7 @@ private:
     // because the IC number stays editable after the name field checked it.
     bool icIsFree();
     void clearAfterSave();
+    void toEntryState();
 
     AppContext &m_context;
     Ui::NewHouseholdPage *ui;

@@ -1,6 +1,8 @@
 #include "app/internetprobe.h"
 #include "core/appsettings.h"
 
+#include "support/closedport.h"
+
 #include <QTcpServer>
 #include <QTest>
 
@@ -15,16 +17,6 @@ private slots:
 };
 
 namespace {
-// A local port on which nobody listens: taken, then given back.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 } // namespace
 
 void TestInternetProbe::reachesListener()

@@ -8,6 +8,8 @@
 #include "support/testdatabase.h"
 
 #include <QSqlDatabase>
+#include "support/closedport.h"
+
 #include <QTcpServer>
 #include <QTest>
 
@@ -53,15 +55,6 @@ const QList<Household> households = {
     {QStringLiteral("2020"), tidak, tidak},
 };
 
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 // The context main() builds, pointed at the test database; disconnects at the end.
 struct Start {

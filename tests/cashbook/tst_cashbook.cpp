@@ -49,14 +49,6 @@ int rows(const Database &db)
     q.next();
     return q.value(0).toInt();
 }
-
-bool autoCommitOn(const Database &db)
-{
-    if (!db.isMysql())
-        return !TransactionGuard::isOpen(db);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT @@autocommit"));
-    return q.next() && q.value(0).toInt() == 1 && !TransactionGuard::isOpen(db);
-}
 } // namespace
 
 class TestCashBook : public QObject {
@@ -107,7 +99,7 @@ void TestCashBook::postsLedgerRowAndTotals()
     const CashBook::Result r = CashBook(t.db()).post(p, clerk());
     QVERIFY2(r.committed, qPrintable(r.error));
     QCOMPARE(r.seqno, seqno);
-    QVERIFY(autoCommitOn(t.db()));
+    QVERIFY(t.autoCommitOn());
 
     QSqlQuery q = t.db().exec(QStringLiteral("select * from transaksi"));
     QVERIFY(q.next());
@@ -178,7 +170,7 @@ void TestCashBook::failingCallerStatementLeavesNothing()
     QVERIFY(!failed.committed);
     QVERIFY(!failed.error.isEmpty());
     QCOMPARE(rows(t.db()), 0);
-    QVERIFY(autoCommitOn(t.db()));
+    QVERIFY(t.autoCommitOn());
     const CashBook::Totals after = CashBook(t.db()).readTotals();
     QCOMPARE(after.lastSeqno, qint64(7));
     QCOMPARE(after.bakisemasa, Money::fromWhole(500));

@@ -23,14 +23,6 @@ private slots:
 };
 
 namespace {
-bool autoCommitOn(const Database &db)
-{
-    if (!db.isMysql())
-        return true; // SQLite is in automatic commit whenever no transaction is open
-    QSqlQuery q = db.exec(QStringLiteral("SELECT @@autocommit"));
-    return q.next() && q.value(0).toInt() == 1;
-}
-
 int count(const Database &db, const QString &sql)
 {
     QSqlQuery q = db.exec(sql);
@@ -125,7 +117,7 @@ void TestDatabaseLayer::guardRollsBackAndRestoresAutoCommit()
     }
     QVERIFY(!TransactionGuard::isOpen(t.db()));
     QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
-    QVERIFY(autoCommitOn(t.db()));
+    QVERIFY(t.autoCommitOn());
 
     // Left without commit: rolled back, automatic commit on again.
     {
@@ -133,7 +125,7 @@ void TestDatabaseLayer::guardRollsBackAndRestoresAutoCommit()
         t.db().exec(QStringLiteral("insert into transaksi (seqno) values (?)"), {QStringLiteral("000001")});
     }
     QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
-    QVERIFY(autoCommitOn(t.db()));
+    QVERIFY(t.autoCommitOn());
 
     // An inner guard's rollback dooms the outer transaction.
     {
@@ -147,7 +139,7 @@ void TestDatabaseLayer::guardRollsBackAndRestoresAutoCommit()
         QVERIFY_THROWS_EXCEPTION(DbError, outer.commit());
     }
     QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
-    QVERIFY(autoCommitOn(t.db()));
+    QVERIFY(t.autoCommitOn());
 }
 
 void TestDatabaseLayer::guardCommitIsSeenByAnotherDesk()

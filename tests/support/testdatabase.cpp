@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "db/schema.h"
+#include "db/transactionguard.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -107,4 +108,14 @@ AppSettings TestDatabase::settings() const
     s.password = serverVar("KHAIRAT_TEST_MYSQL_PASSWORD");
     s.probeEnabled = false;
     return s;
+}
+
+bool TestDatabase::autoCommitOn() const
+{
+    if (TransactionGuard::isOpen(m_db))
+        return false;
+    if (!isMysql())
+        return true;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT @@autocommit"));
+    return q.next() && q.value(0).toInt() == 1;
 }

@@ -22,6 +22,9 @@ public:
     bool isMysql() const { return m_backend == QLatin1String("mysql"); }
     // Another connection to the same database, for tests of several desks.
     Database openAnother(const QString &connectionName) const;
+    // Automatic commit is on and no guarded transaction is open (SQLite commits each statement
+    // whenever no transaction is open).
+    bool autoCommitOn() const;
     // Settings that point the program at this database.
     AppSettings settings() const;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QWidget *parentOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
@@ -22,6 +23,8 @@ void DialogMessageService::confirm(const QString &text, std::function<void(bool 
     auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                                 QMessageBox::Yes | QMessageBox::No, parentOr(m_parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Ya"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("Tidak"));
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, onAnswer](int) { onAnswer(box->clickedButton() == box->button(QMessageBox::Yes)); });
     box->open();

@@ -1,12 +1,12 @@
 #include "loginwindow.h"
 
-#include "appcontext.h"
+#include "ui/appcontext.h"
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "mainwindow.h"
-#include "messageservice.h"
+#include "ui/messageservice.h"
 #include "ui_loginwindow.h"
-#include "uppercasevalidator.h"
+#include "ui/uppercasevalidator.h"
 #include "users/userstore.h"
 
 #include <QEvent>

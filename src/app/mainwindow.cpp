@@ -8,7 +8,7 @@
 #include "members/headliststore.h"
 #include "members/heirpage.h"
 #include "members/newhouseholdpage.h"
-#include "messageservice.h"
+#include "ui/messageservice.h"
 #include "startpage.h"
 
 #include <QComboBox>
@@ -133,10 +133,21 @@ void MainWindow::createPages()
     // A new head's age counts a low birth year from 2000 only while the heir page has "ANAK".
     household->setChildChosen([heirs] { return heirs->childChosen(); });
     for (int i = 0; i < PageCount; ++i) {
-        QWidget *page = i == tc_mula        ? new StartPage(m_context.settings)
-                        : i == tc_ahlibaru ? household
-                        : i == tc_waris    ? heirs
-                                           : placeholderPage(i);
+        QWidget *page = nullptr;
+        switch (i) {
+        case tc_mula:
+            page = new StartPage(m_context.settings);
+            break;
+        case tc_ahlibaru:
+            page = household;
+            break;
+        case tc_waris:
+            page = heirs;
+            break;
+        default:
+            page = placeholderPage(i);
+            break;
+        }
         ui->TC->addWidget(page);
     }
 }

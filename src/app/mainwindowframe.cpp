@@ -61,7 +61,9 @@ void MainWindow::setUpFrame()
     connect(ui->Rectangle29, &QAction::triggered, this, &MainWindow::Rectangle29Click);
     connect(ui->Rectangle31, &QAction::triggered, this, &MainWindow::Rectangle31Click);
     connect(m_login, &LoginWindow::terminateRequested, this, &MainWindow::terminateRequested);
-    connect(this, &MainWindow::terminateRequested, qApp, &QCoreApplication::quit);
+    // exit(), not quit(): quit() first asks every window to close and gives up when one
+    // refuses, as the login window does while it is shown.
+    connect(this, &MainWindow::terminateRequested, qApp, [] { QCoreApplication::exit(0); });
 }
 
 // The dialogs are modal but do not block the caller: the main window stays unusable while

@@ -4,7 +4,7 @@
 #include "db/schema.h"
 #include "internetprobe.h"
 #include "members/membershipstore.h"
-#include "messageservice.h"
+#include "ui/messageservice.h"
 
 int Startup::formCreate()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appcontext.h"
+#include "ui/appcontext.h"
 
 // What the main window's creation (FormCreate) does before any window appears: the internet
 // probe, the working year and month, the connection FDcon with its schema, and the yearly

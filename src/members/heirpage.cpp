@@ -1,8 +1,9 @@
 #include "heirpage.h"
 
-#include "app/focusinwatcher.h"
-#include "app/messageservice.h"
-#include "app/uppercasevalidator.h"
+#include "ui/focusinwatcher.h"
+#include "ui/messageservice.h"
+#include "ui/pagebuttons.h"
+#include "ui/uppercasevalidator.h"
 #include "members/headliststore.h"
 #include "members/newhouseholdpage.h"
 #include "members/registerstore.h"
@@ -26,6 +27,7 @@ HeirPage::HeirPage(AppContext &context, QWidget *parent)
     connect(ui->cb_hubungan, &PopupComboBox::popupClosed, this, &HeirPage::cb_hubunganClosePopup);
     connect(ui->bt_sav_waris, &QPushButton::clicked, this, &HeirPage::bt_sav_warisClick);
     connect(ui->bt_waris_cl, &QPushButton::clicked, this, &HeirPage::bt_waris_clClick);
+    PageButtons::apply(this);
 }
 
 HeirPage::~HeirPage()

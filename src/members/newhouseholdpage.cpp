@@ -1,8 +1,9 @@
 #include "newhouseholdpage.h"
 
-#include "app/focusinwatcher.h"
-#include "app/messageservice.h"
-#include "app/uppercasevalidator.h"
+#include "ui/focusinwatcher.h"
+#include "ui/messageservice.h"
+#include "ui/pagebuttons.h"
+#include "ui/uppercasevalidator.h"
 #include "core/clock.h"
 #include "core/icnumber.h"
 #include "members/registerstore.h"
@@ -29,6 +30,7 @@ NewHouseholdPage::NewHouseholdPage(AppContext &context, QWidget *parent)
     connect(ui->ComboBox3, &PopupComboBox::popupClosed, this, &NewHouseholdPage::ComboBox3ClosePopup);
     connect(ui->bt_saveahli, &QPushButton::clicked, this, &NewHouseholdPage::bt_saveahliClick);
     connect(ui->bt_cancelahli, &QPushButton::clicked, this, &NewHouseholdPage::bt_cancelahliClick);
+    PageButtons::apply(this);
 }
 
 NewHouseholdPage::~NewHouseholdPage()

@@ -1,5 +1,5 @@
 #include "app/aboutbox.h"
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/startpage.h"

@@ -1,4 +1,4 @@
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "app/internetprobe.h"
 #include "app/startup.h"
 #include "core/passwordhash.h"

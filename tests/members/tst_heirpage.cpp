@@ -1,6 +1,6 @@
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "app/mainwindow.h"
-#include "app/popupcombobox.h"
+#include "ui/popupcombobox.h"
 #include "core/datetext.h"
 #include "members/headliststore.h"
 #include "members/heirpage.h"

@@ -1,5 +1,5 @@
-#include "app/appcontext.h"
-#include "app/popupcombobox.h"
+#include "ui/appcontext.h"
+#include "ui/popupcombobox.h"
 #include "core/datetext.h"
 #include "core/money.h"
 #include "members/heirpage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messageservice.h"
+#include "ui/messageservice.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What every page's buttons share: the one orange look, and Enter (or the keypad's Enter)
+// pressing the focused button as Space does.
+namespace PageButtons {
+void apply(QWidget *page);
+QString styleSheet();
+} // namespace PageButtons

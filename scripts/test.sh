@@ -3,6 +3,7 @@
 # port and socket under the build tree), stopping the server however the tests end.
 set -uo pipefail
 build=${1:-build}
+shift || true  # the rest goes to ctest (-R NAME runs some tests)
 root=$(cd "$(dirname "$0")/.." && pwd)
 data="$root/$build/mariadb-test"
 port=${KHAIRAT_TEST_MYSQL_PORT:-33061}
@@ -33,4 +34,4 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$root/$build/xdg-runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-cd "$root/$build" && ctest --output-on-failure -j2
+cd "$root/$build" && ctest --output-on-failure -j2 "$@"

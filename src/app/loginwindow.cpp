@@ -45,6 +45,7 @@ void LoginWindow::setPage(PageIndex page)
 void LoginWindow::prepareChange()
 {
     setPage(PasswordPage);
+    clearNewPassword();
     m_tukarpassword = true;
     ui->Button4->setEnabled(true);
 }
@@ -80,6 +81,7 @@ void LoginWindow::Button1Click()
         m_context.messages->information(QStringLiteral("Login kali pertama, sila tukar katalaluan"));
         ui->Button4->setEnabled(false);
         setPage(PasswordPage);
+        clearNewPassword();
         ui->Edit3->setFocus();
         return;
     case UserStore::LoginResult::Success:
@@ -132,6 +134,8 @@ void LoginWindow::Button3Click()
         m_context.messages->error(QString::fromStdString(e.what()));
         return;
     }
+    // Nothing of the new password stays on the window for the next one at the desk.
+    clearNewPassword();
 
     if (m_tukarpassword) {
         m_context.messages->information(QStringLiteral("Katalaluan Telah ditukar."));
@@ -143,6 +147,12 @@ void LoginWindow::Button3Click()
     ui->Edit2->clear();
     setPage(LoginPage);
     ui->Edit1->setFocus();
+}
+
+void LoginWindow::clearNewPassword()
+{
+    ui->Edit3->clear();
+    ui->Edit4->clear();
 }
 
 void LoginWindow::Button4Click()

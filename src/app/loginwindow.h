@@ -42,6 +42,7 @@ protected:
 
 private:
     void FormActivate();
+    void clearNewPassword();
     void loggedIn(const QString &nama, const QString &level);
 
     AppContext &m_context;

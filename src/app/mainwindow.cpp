@@ -11,6 +11,7 @@
 #include "ui/messageservice.h"
 #include "startpage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -259,6 +260,22 @@ void MainWindow::runEntry(const QString &entry)
         setToday("Datedari");
         setToday("datehingga");
         break;
+    }
+    focusFirstField(page);
+}
+
+// A page opened from the menu or the tool bar takes the keyboard at its first usable field,
+// unless its own preparation already put the focus inside it.
+void MainWindow::focusFirstField(QWidget *page)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && page->isAncestorOf(focused))
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 

@@ -122,6 +122,7 @@ private:
     void connectEntries();
     // The level test, page switch and extra action of one entry of the access rules.
     void runEntry(const QString &entry);
+    void focusFirstField(QWidget *page);
     void createPages();
     QWidget *placeholderPage(int index);
 

@@ -53,6 +53,11 @@ CashBook::Totals CashBook::readTotals() const
 CashBook::Result CashBook::post(const Posting &p, const Session &session) const
 {
     Result result;
+    // Every ledger row names the user who posted it: nothing moves money without a login.
+    if (session.userLogin.trimmed().isEmpty()) {
+        result.error = QStringLiteral("Tiada pengguna log masuk: transaksi tidak dibenarkan.");
+        return result;
+    }
     try {
         TransactionGuard guard(m_db);
         // Read under the lock: on MariaDB the row lock, on SQLite the write lock that

@@ -1,5 +1,6 @@
 #include "heirpage.h"
 
+#include "ui/failure.h"
 #include "ui/focusinwatcher.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
@@ -106,6 +107,11 @@ void HeirPage::cb_hubunganClosePopup()
 
 void HeirPage::bt_sav_warisClick()
 {
+    if (ui->nama_waris->text().trimmed().isEmpty()) {
+        m_context.messages->information(QStringLiteral("Sila masukkan NAMA."));
+        ui->nama_waris->setFocus();
+        return;
+    }
     RegisterStore::Heir heir;
     heir.ic = ui->ic_waris->text();
     heir.akaunid = m_akaunId;
@@ -115,9 +121,10 @@ void HeirPage::bt_sav_warisClick()
     heir.icketua = m_icKetua.trimmed();
     try {
         RegisterStore(m_context.db).addHeir(heir);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The inputs stay for another try.
-        m_context.messages->error(QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."));
+        Failure::show(m_context.messages, QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."),
+                      e.message());
         return;
     }
     toChoosingState();

@@ -1,5 +1,6 @@
 #include "newhouseholdpage.h"
 
+#include "ui/failure.h"
 #include "ui/focusinwatcher.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
@@ -119,6 +120,12 @@ void NewHouseholdPage::ComboBox3ClosePopup()
 
 void NewHouseholdPage::bt_saveahliClick()
 {
+    // The list-closing rule can enable "Simpan" before the name is typed.
+    if (ui->e_nama->text().trimmed().isEmpty()) {
+        m_context.messages->information(QStringLiteral("Sila masukkan NAMA."));
+        ui->e_nama->setFocus();
+        return;
+    }
     if (!icIsFree())
         return;
     RegisterStore::NewHousehold h;
@@ -136,8 +143,8 @@ void NewHouseholdPage::bt_saveahliClick()
     const RegisterStore::Saved saved = RegisterStore(m_context.db).registerHousehold(h, m_context.session);
     if (!saved.committed) {
         // The inputs stay so the clerk can try again once the cause is dealt with.
-        m_context.messages->error(
-            QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."));
+        Failure::show(m_context.messages,
+                      QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."), saved.error);
         return;
     }
     m_context.messages->information(QStringLiteral("Rekod Ahli Baru Selamat Di Simpan..."));

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 // The login window: every message and the state it leaves, the forced change at first login,
@@ -38,6 +39,8 @@ private slots:
     void legacyPasswordUpgradedAtFirstLogin();
     void databaseErrorKeepsWindowUsable();
     void exits();
+    void exitsEndTheEventLoop_data();
+    void exitsEndTheEventLoop();
     void fixtureLogsInAtLevel();
 };
 
@@ -147,8 +150,8 @@ void TestLogin::windowAsDesigned()
     QCOMPARE(d.edit("Edit2")->echoMode(), QLineEdit::Password);
     QCOMPARE(d.edit("Edit3")->maxLength(), 8);
     QCOMPARE(d.edit("Edit4")->maxLength(), 8);
-    QCOMPARE(d.edit("Edit3")->echoMode(), QLineEdit::Normal);
-    QCOMPARE(d.edit("Edit4")->echoMode(), QLineEdit::Normal);
+    QCOMPARE(d.edit("Edit3")->echoMode(), QLineEdit::Password);
+    QCOMPARE(d.edit("Edit4")->echoMode(), QLineEdit::Password);
     QCOMPARE(d.button("Button1")->text(), QStringLiteral("LOGIN"));
     QCOMPARE(d.button("Button2")->text(), QStringLiteral("KELUAR"));
     QCOMPARE(d.button("Button3")->text(), QStringLiteral("SIMPAN"));
@@ -294,8 +297,8 @@ void TestLogin::forcedChangeThenLoginWithNewPassword()
     QVERIFY(d.login->isVisible());
     QVERIFY(d.edit("Edit1")->text().isEmpty());
     QVERIFY(d.edit("Edit2")->text().isEmpty());
-    QCOMPARE(d.edit("Edit3")->text(), newPassword); // left standing
-    QCOMPARE(d.edit("Edit4")->text(), newPassword);
+    QVERIFY(d.edit("Edit3")->text().isEmpty()); // nothing of it left on the window
+    QVERIFY(d.edit("Edit4")->text().isEmpty());
     QVERIFY(d.context.session.userLevel.isEmpty());
     QVERIFY(PasswordHash::verify(d.stored(ic), newPassword));
     QCOMPARE(d.stored(QStringLiteral("OTHER")), otherBefore);
@@ -387,10 +390,12 @@ void TestLogin::changeFromMenu()
     QVERIFY(PasswordHash::verify(d.stored(QStringLiteral("OTHER")), QStringLiteral("Lain1")));
     QCOMPARE(d.context.session.userIc, ic); // still logged in
 
-    // A second time the new password still stands in both fields; BATAL saves nothing.
+    // A second time nothing of the password just set can be read there; BATAL saves nothing.
     d.action(QStringLiteral("MenuItem31"))->trigger();
-    QCOMPARE(d.edit("Edit3")->text(), QStringLiteral("Baru9"));
-    QCOMPARE(d.edit("Edit4")->text(), QStringLiteral("Baru9"));
+    for (const char *name : {"Edit3", "Edit4"}) {
+        QVERIFY2(d.edit(name)->text().isEmpty(), name);
+        QCOMPARE(d.edit(name)->echoMode(), QLineEdit::Password);
+    }
     d.edit("Edit3")->setText(QStringLiteral("Batal1"));
     d.edit("Edit4")->setText(QStringLiteral("Batal1"));
     d.button("Button4")->click();
@@ -524,6 +529,50 @@ void TestLogin::exits()
     QCOMPARE(ended.count(), 2);
     d.action(QStringLiteral("Rectangle31"))->trigger(); // the exit button
     QCOMPARE(ended.count(), 3);
+}
+
+// Every way out ends the program as main() runs it, whatever windows are open.
+void TestLogin::exitsEndTheEventLoop_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("KELUAR on the login, by Enter") << "Button2";
+    QTest::newRow("Keluar in the menu") << "MenuItem4";
+    QTest::newRow("the exit button") << "Rectangle31";
+}
+
+void TestLogin::exitsEndTheEventLoop()
+{
+    QFETCH(QString, way);
+    TestDatabase t(KHAIRAT_BACKEND());
+    RecordingMessageService messages;
+    AppContext context;
+    context.db = t.db();
+    context.settings = t.settings();
+    context.messages = &messages;
+    int rc = -1;
+    {
+        MainWindow window(context);
+        window.show();
+        QTimer::singleShot(0, &window, &MainWindow::FormShow);
+        QTimer::singleShot(300, &window, [&window, way] {
+            LoginWindow *login = window.loginWindow();
+            if (way == QLatin1String("Button2")) {
+                auto *keluar = login->findChild<QPushButton *>(way);
+                keluar->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(keluar, Qt::Key_Return);
+            } else {
+                window.findChild<QAction *>(way)->trigger();
+            }
+        });
+        // Should the loop survive the exit, this ends it with a code the test refuses.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        rc = QCoreApplication::exec();
+    }
+    QCOMPARE(rc, 0);
+    QVERIFY(context.session.userLogin.isEmpty());
 }
 
 void TestLogin::fixtureLogsInAtLevel()

@@ -1,4 +1,5 @@
 #include "app/aboutbox.h"
+#include "app/dialogmessageservice.h"
 #include "ui/appcontext.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -9,6 +10,9 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -29,6 +33,8 @@ private slots:
     void addressFromSettingsFile();
     void statusBar();
     void aboutBox();
+    void messageBoxes_data();
+    void messageBoxes();
 
 private:
     std::unique_ptr<TestDatabase> m_t;
@@ -165,6 +171,56 @@ void TestMainFrame::aboutBox()
     QVERIFY(about->isModal());
     about->accept();
     QVERIFY(!about->isVisible());
+}
+
+// The boxes the clerk sees: the icon of their kind, and a question answered in Malay.
+void TestMainFrame::messageBoxes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("information") << "information" << int(QMessageBox::Information) << QStringList{"OK"};
+    QTest::newRow("error") << "error" << int(QMessageBox::Critical) << QStringList{"OK"};
+    QTest::newRow("question") << "confirm" << int(QMessageBox::Question) << QStringList{"Ya", "Tidak"};
+}
+
+void TestMainFrame::messageBoxes()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QWidget owner;
+    owner.show();
+    DialogMessageService service(&owner);
+    int seenIcon = -1;
+    QStringList seenButtons;
+    bool answeredYes = false;
+    // The information and error boxes block: look at the box from inside its own loop.
+    QTimer::singleShot(200, &owner, [&] {
+        auto *box = owner.findChild<QMessageBox *>();
+        if (!box)
+            return;
+        seenIcon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seenButtons << b->text().remove(u'&');
+        if (kind == QLatin1String("confirm"))
+            box->button(QMessageBox::Yes)->click();
+        else
+            box->accept();
+    });
+    if (kind == QLatin1String("information"))
+        service.information(QStringLiteral("Rekod disimpan"));
+    else if (kind == QLatin1String("error"))
+        service.error(QStringLiteral("Ralat"));
+    else
+        service.confirm(QStringLiteral("Padam?"), [&answeredYes](bool yes) { answeredYes = yes; });
+    QTRY_VERIFY(seenIcon != -1);
+    QCOMPARE(seenIcon, icon);
+    seenButtons.sort();
+    buttons.sort();
+    QCOMPARE(seenButtons, buttons);
+    if (kind == QLatin1String("confirm"))
+        QTRY_VERIFY(answeredYes);
 }
 
 QTEST_MAIN(TestMainFrame)

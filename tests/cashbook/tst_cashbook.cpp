@@ -60,6 +60,7 @@ private slots:
     void feeReceiptMarksHeadAndBank_data();
     void feeReceiptMarksHeadAndBank();
     void failingCallerStatementLeavesNothing();
+    void nobodyLoggedInPostsNothing();
     void callerStatementsRunInOrderWithCounters();
     void twoDesksPostingAtOnceKeepTheBooksWhole();
 };
@@ -185,6 +186,24 @@ void TestCashBook::failingCallerStatementLeavesNothing()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("2030"));
     other.close();
+}
+
+void TestCashBook::nobodyLoggedInPostsNothing()
+{
+    TestClock clock(2024, 11, 5, 9, 0);
+    TestDatabase t(KHAIRAT_BACKEND());
+    setTotals(t.db(), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("0"), 7);
+    bool ran = false;
+    CashBook::Posting p = receipt(QStringLiteral("60"));
+    p.before = [&ran](const Database &, const CashBook::Totals &) { ran = true; };
+    Session nobody = clerk();
+    nobody.userLogin = QStringLiteral("  ");
+    const CashBook::Result r = CashBook(t.db()).post(p, nobody);
+    QVERIFY(!r.committed);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!ran);
+    QCOMPARE(rows(t.db()), 0);
+    QCOMPARE(CashBook(t.db()).readTotals().lastSeqno, 7);
 }
 
 void TestCashBook::callerStatementsRunInOrderWithCounters()

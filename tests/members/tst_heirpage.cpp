@@ -11,6 +11,7 @@
 #include "support/testdatabase.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,11 @@ private slots:
     void duplicateHeirIc();
     void keepsStateAcrossPageChanges();
     void failedSaveKeepsInputs();
+    void relationshipByKeyboard_data();
+    void relationshipByKeyboard();
+    void pageChangeKeepsTypedAge();
+    void nameRequiredAtSave();
+    void openedPageTakesTheKeyboard();
 };
 
 void TestHeirPage::startsInChoosingState()
@@ -342,7 +348,9 @@ void TestHeirPage::failedSaveKeepsInputs()
     d.chooseRelationship(1);
     QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
 
-    QCOMPARE(d.messages.texts(), QStringList{"RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."});
+    QCOMPARE(d.messages.texts().size(), 1);
+    QCOMPARE(d.messages.last().section(u'\n', 0, 0),
+             QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."));
     QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(count(d.t.db(), "ahli"), 3);
     QCOMPARE(row(d.t.db(), QStringLiteral("select nama from ahli where nokadpengenalan = ?"),
@@ -352,6 +360,97 @@ void TestHeirPage::failedSaveKeepsInputs()
     QCOMPARE(d.w("ic_waris")->text(), KnownHeirIc);
     QCOMPARE(d.w("nama_waris")->text(), QStringLiteral("AMIN LAIN"));
     QVERIFY(d.enabled("bt_sav_waris"));
+}
+
+// The relationship chosen with the keyboard on the closed list computes the age as closing the
+// list does.
+void TestHeirPage::relationshipByKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("pertalian");
+    QTest::addColumn<QString>("umur");
+    QTest::newRow("Down once") << QList<int>{Qt::Key_Down} << "ISTERI"
+                               << "109";
+    QTest::newRow("Down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << "ANAK"
+                                << "9";
+    QTest::newRow("a typed letter") << QList<int>{Qt::Key_A} << "ANAK"
+                                    << "9";
+}
+
+void TestHeirPage::relationshipByKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, pertalian);
+    QFETCH(QString, umur);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(AliIc);
+    d.enterHeirIc(NewHeirIc);
+    QTest::keyClicks(d.w("nama_waris"), QStringLiteral("nur"));
+    QTest::keyClick(d.w("nama_waris"), Qt::Key_Tab);
+    auto *combo = d.w<PopupComboBox>("cb_hubungan");
+    QCOMPARE(d.page->focusWidget(), combo);
+    for (int key : keys)
+        QTest::keyClick(combo, Qt::Key(key));
+    QCOMPARE(combo->currentText(), pertalian);
+    QCOMPARE(d.w("u_waris")->text(), umur);
+    QVERIFY(d.enabled("bt_sav_waris"));
+
+    d.w<QPushButton>("bt_sav_waris")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.w<QPushButton>("bt_sav_waris"), Qt::Key_Return);
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Waris Berjaya Disimpan.."});
+    QCOMPARE(row(d.t.db(), QStringLiteral("select pertalianid from ahli where nokadpengenalan = ?"),
+                 {NewHeirIc})["pertalianid"]
+                 .toString(),
+             pertalian);
+}
+
+// Hiding the page closes no list the clerk opened: an age typed over the computed one stays.
+void TestHeirPage::pageChangeKeepsTypedAge()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(AliIc);
+    d.enterHeirIc(NewHeirIc);
+    d.chooseRelationship(1);
+    QCOMPARE(d.w("u_waris")->text(), QStringLiteral("9"));
+    d.w("u_waris")->setText(QStringLiteral("10"));
+    d.window->pages()->setCurrentIndex(MainWindow::tc_mula);
+    QTest::qWait(20);
+    d.window->pages()->setCurrentIndex(MainWindow::tc_waris);
+    QTest::qWait(20);
+    QCOMPARE(d.w("u_waris")->text(), QStringLiteral("10"));
+}
+
+void TestHeirPage::nameRequiredAtSave()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(AliIc);
+    d.enterHeirIc(NewHeirIc);
+    d.chooseRelationship(1);
+    QVERIFY(d.enabled("bt_sav_waris"));
+    QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
+    QCOMPARE(d.messages.texts(), QStringList{"Sila masukkan NAMA."});
+    QCOMPARE(count(d.t.db(), "ahli"), 3);
+    QCOMPARE(d.w("ic_waris")->text(), NewHeirIc);
+    QCOMPARE(d.page->focusWidget(), d.w("nama_waris"));
+}
+
+// Opened from the tool bar, the page takes the keys at once: the arrow chooses a head and the
+// IC number follows.
+void TestHeirPage::openedPageTakesTheKeyboard()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.window->pages()->setCurrentIndex(MainWindow::tc_mula);
+    d.window->findChild<QAction *>(QStringLiteral("Rectangle17"))->trigger();
+    QCOMPARE(d.window->pages()->currentIndex(), int(MainWindow::tc_waris));
+    QCOMPARE(QApplication::focusWidget(), d.w<QComboBox>("cb_ketua"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), d.w("ic_waris"));
+    QTest::keyClicks(QApplication::focusWidget(), NewHeirIc);
+    QCOMPARE(d.w("ic_waris")->text(), NewHeirIc);
 }
 
 QTEST_MAIN(TestHeirPage)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -135,6 +136,11 @@ private slots:
     void saveRepeatsIcCheck();
     void failedSaveKeepsInputs();
     void cancelReturnsToEntryState();
+    void buttonsByKeyboardLeaveSaveDisabled_data();
+    void buttonsByKeyboardLeaveSaveDisabled();
+    void nameRequiredAtSave_data();
+    void nameRequiredAtSave();
+    void stateChosenByKeyboard();
 };
 
 void TestNewHouseholdPage::startsInEntryState()
@@ -433,7 +439,9 @@ void TestNewHouseholdPage::failedSaveKeepsInputs()
     d.fillNewHead();
     QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
 
-    QCOMPARE(d.messages.texts(), QStringList{"RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."});
+    QCOMPARE(d.messages.texts().size(), 1);
+    QCOMPARE(d.messages.last().section(u'\n', 0, 0),
+             QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."));
     QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(count(d.t.db(), "ahli"), 2);
     QCOMPARE(count(d.t.db(), "akaun"), 0);
@@ -470,6 +478,94 @@ void TestNewHouseholdPage::cancelReturnsToEntryState()
     QVERIFY(QMetaObject::invokeMethod(d.page.get(), "bt_cancelahliClick"));
     verifyEntryState(d);
     QCOMPARE(count(d.t.db(), "akaun"), 0);
+}
+
+// Enter on the focused button presses it; afterwards no notice of the emptied state list may
+// bring "Simpan" back, or a click would save a household with nothing typed.
+void TestNewHouseholdPage::buttonsByKeyboardLeaveSaveDisabled_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("households");
+    QTest::newRow("Simpan by Return") << "bt_saveahli" << int(Qt::Key_Return) << 1;
+    QTest::newRow("Simpan by the keypad's Enter") << "bt_saveahli" << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Batal by Return") << "bt_cancelahli" << int(Qt::Key_Return) << 0;
+}
+
+void TestNewHouseholdPage::buttonsByKeyboardLeaveSaveDisabled()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, households);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.fillNewHead();
+    d.closeStateList(3);
+    QVERIFY(d.enabled("bt_saveahli"));
+
+    auto *pressed = d.w<QPushButton>(qPrintable(button));
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTest::qWait(50); // a queued list notice would arrive now
+    QCOMPARE(count(d.t.db(), "akaun"), households);
+    QVERIFY(!d.enabled("bt_saveahli"));
+    QVERIFY(!d.enabled("ComboBox3"));
+
+    // Nor does leaving the page and coming back.
+    d.page->hide();
+    d.page->show();
+    QTest::qWait(50);
+    QVERIFY(!d.enabled("bt_saveahli"));
+    QCOMPARE(count(d.t.db(), "transaksi"), households);
+}
+
+void TestNewHouseholdPage::nameRequiredAtSave_data()
+{
+    QTest::addColumn<QString>("nama");
+    QTest::newRow("nothing typed") << "";
+    QTest::newRow("blanks only") << "   ";
+}
+
+void TestNewHouseholdPage::nameRequiredAtSave()
+{
+    QFETCH(QString, nama);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    const QVariantMap before = row(d.t.db(), QStringLiteral("select * from params"));
+    d.enterIc(NewIc);
+    QTest::keyClicks(d.w("e_nama"), nama);
+    QTest::keyClicks(d.w("e_alamat"), QStringLiteral("LOT 12"));
+    d.closeStateList(3); // the list's rule enables "Simpan" whatever the name
+    QVERIFY(d.enabled("bt_saveahli"));
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+
+    QCOMPARE(d.messages.texts(), QStringList{"Sila masukkan NAMA."});
+    QCOMPARE(count(d.t.db(), "akaun"), 0);
+    QCOMPARE(count(d.t.db(), "transaksi"), 0);
+    QCOMPARE(row(d.t.db(), QStringLiteral("select * from params")), before);
+    QCOMPARE(d.page->focusWidget(), d.w("e_nama"));
+    QCOMPARE(d.w("e_alamat")->text(), QStringLiteral("LOT 12"));
+}
+
+// Choosing a state with the arrow keys on the closed list counts as closing the list once.
+void TestNewHouseholdPage::stateChosenByKeyboard()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.enterIc(NewIc);
+    QTest::keyClicks(d.w("e_nama"), QStringLiteral("ALI"));
+    auto *states = d.w<PopupComboBox>("ComboBox3");
+    QVERIFY(!d.enabled("bt_saveahli"));
+    states->setFocus(Qt::TabFocusReason);
+    QSignalSpy closed(states, &PopupComboBox::popupClosed);
+    QTest::keyClick(states, Qt::Key_Down);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(d.enabled("bt_saveahli"));
+    // A reset that moves the choice itself is no choice of the clerk's.
+    states->setCurrentIndex(2);
+    states->setEnabled(false);
+    QTest::qWait(20);
+    QCOMPARE(closed.count(), 1);
 }
 
 QTEST_MAIN(TestNewHouseholdPage)

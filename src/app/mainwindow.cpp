@@ -8,6 +8,10 @@
 #include "members/headliststore.h"
 #include "members/heirpage.h"
 #include "members/newhouseholdpage.h"
+#include "cashbook/expenditurepage.h"
+#include "cashbook/feepaymentpage.h"
+#include "cashbook/otherincomepage.h"
+#include "cashbook/positionpage.h"
 #include "ui/messageservice.h"
 #include "startpage.h"
 
@@ -60,11 +64,7 @@ struct PlaceholderControl {
 constexpr PlaceholderControl placeholderControls[] = {
     {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
     {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
-    {MainWindow::tc_bayaryuran, PlaceholderControl::Combo, "c_icketua"},
     {MainWindow::tc_tukar, PlaceholderControl::Combo, "cbox_ketua"},
-    {MainWindow::tc_masuk, PlaceholderControl::Date, "dt_terima"},
-    {MainWindow::tc_keluar, PlaceholderControl::Date, "DateEdit2"},
-    {MainWindow::tc_duitsemasa, PlaceholderControl::Label, "l_trk"},
     {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "Datedari"},
     {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "datehingga"},
     {MainWindow::tc_cari, PlaceholderControl::Line, "Edit2"},
@@ -144,6 +144,18 @@ void MainWindow::createPages()
             break;
         case tc_waris:
             page = heirs;
+            break;
+        case tc_bayaryuran:
+            page = new FeePaymentPage(m_context);
+            break;
+        case tc_masuk:
+            page = new OtherIncomePage(m_context);
+            break;
+        case tc_keluar:
+            page = new ExpenditurePage(m_context);
+            break;
+        case tc_duitsemasa:
+            page = new PositionPage(m_context);
             break;
         default:
             page = placeholderPage(i);
@@ -343,6 +355,7 @@ void MainWindow::get_ahli(const QString &which)
             const int i = combo->count() - 1;
             combo->setItemData(i, head.ic, HeadListStore::IcRole);
             combo->setItemData(i, head.akaunid, HeadListStore::AkaunIdRole);
+            combo->setItemData(i, head.nama, HeadListStore::NameRole);
         }
         combo->setCurrentIndex(-1);
     }

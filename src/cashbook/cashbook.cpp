@@ -128,3 +128,13 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
     }
     return result;
 }
+
+CashBook::Position CashBook::readPosition() const
+{
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select bakiawaltahun, jumlahmasuk, jumlahkeluar, bakisemasa from params"));
+    if (!q.next())
+        throw DbError(QStringLiteral("Baris params tiada"));
+    return {Money::fromDb(q.value(0)), Money::fromDb(q.value(1)), Money::fromDb(q.value(2)),
+            Money::fromDb(q.value(3))};
+}

@@ -72,6 +72,15 @@ public:
 
     Totals readTotals() const; // unlocked, for display
 
+    // The four figures of the financial position, as they stand.
+    struct Position {
+        Money bakiawaltahun;
+        Money jumlahmasuk;
+        Money jumlahkeluar;
+        Money bakisemasa;
+    };
+    Position readPosition() const;
+
 private:
     Database m_db;
 };

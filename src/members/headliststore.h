@@ -18,6 +18,7 @@ public:
     // Roles of the item data every head list carries, so pages never take the text apart.
     static constexpr int IcRole = 0x0100 + 1;      // Qt::UserRole + 1
     static constexpr int AkaunIdRole = 0x0100 + 2; // Qt::UserRole + 2
+    static constexpr int NameRole = 0x0100 + 3;    // Qt::UserRole + 3
 
     explicit HeadListStore(const Database &db) : m_db(db) {}
     QList<Head> heads() const;

@@ -65,6 +65,22 @@ public:
     static QString memberDigits(qint64 number); // "0000000" pattern
     static QString memberNumber(qint64 number) { return QStringLiteral("K") + memberDigits(number); }
 
+    // Fee payments. The household of a head as the fee page shows it; none when the head has
+    // no household row.
+    struct FeeHousehold {
+        QString noahli;
+        QString alamatrumah;
+        QString statuskeahlianid;
+        QString notelefon;
+        QString lastyuran;
+    };
+    std::optional<FeeHousehold> feeHousehold(const QString &iclink) const;
+    // Marks the head's household paid up to the year and active. Runs on the posting's
+    // connection inside its transaction; throws DbError, also when the household is gone, so
+    // that no fee is booked for a household that was not updated.
+    static void markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
+                            const QString &tahunyuran);
+
 private:
     static std::optional<Person> findPersonOn(const Database &db, const QString &ic);
     static qint64 nextHouseholdId(const Database &db, qint64 akaunidLast);

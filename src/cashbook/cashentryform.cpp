@@ -1,12 +1,12 @@
 #include "cashentryform.h"
 
+#include "core/clock.h"
+#include "core/datetext.h"
+#include "core/money.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/popupcombobox.h"
 #include "ui/uppercasevalidator.h"
-#include "core/clock.h"
-#include "core/datetext.h"
-#include "core/money.h"
 
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -53,9 +53,15 @@ void CashEntryForm::onAmountKey(std::function<void()> handler)
     new KeyReleaseWatcher(m_setup.amount, std::move(handler));
 }
 
-bool CashEntryForm::kindChosen() const { return m_setup.kind->currentIndex() >= 0; }
+bool CashEntryForm::kindChosen() const
+{
+    return m_setup.kind->currentIndex() >= 0;
+}
 
-void CashEntryForm::kindClosed() { m_setup.cancel->setEnabled(kindChosen()); }
+void CashEntryForm::kindClosed()
+{
+    m_setup.cancel->setEnabled(kindChosen());
+}
 
 void CashEntryForm::save()
 {
@@ -74,8 +80,8 @@ void CashEntryForm::save()
     CashBook::Posting p;
     p.direction = m_setup.direction;
     p.kod = m_setup.codes.at(index);
-    p.keterangan = m_setup.description->text().isNull() ? QString(QLatin1String(""))
-                                                        : m_setup.description->text();
+    p.keterangan =
+        m_setup.description->text().isNull() ? QString(QLatin1String("")) : m_setup.description->text();
     p.amount = amount;
     p.tarikh = m_setup.date->date();
     const CashBook::Result r = CashBook(m_context.db).post(p, m_context.session);

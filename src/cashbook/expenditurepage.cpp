@@ -11,7 +11,8 @@ ExpenditurePage::ExpenditurePage(AppContext &context, QWidget *parent)
     ui->setupUi(this);
     CashEntryForm::Setup setup;
     setup.direction = CashBook::Direction::Payment;
-    setup.codes = {QStringLiteral("BBRG"), QStringLiteral("UPAH"), QStringLiteral("SUMB"), QStringLiteral("LAIN")};
+    setup.codes = {QStringLiteral("BBRG"), QStringLiteral("UPAH"), QStringLiteral("SUMB"),
+                   QStringLiteral("LAIN")};
     setup.kind = ui->c_jenis;
     setup.description = ui->e_rujuk;
     setup.amount = ui->e_klr;
@@ -34,11 +35,23 @@ ExpenditurePage::~ExpenditurePage()
     delete ui;
 }
 
-void ExpenditurePage::c_jenisClosePopup() { m_form->kindClosed(); }
+void ExpenditurePage::c_jenisClosePopup()
+{
+    m_form->kindClosed();
+}
 
 // The description may stay empty; only the amount field decides.
-void ExpenditurePage::e_klrKeyUp() { ui->b_klr->setEnabled(!ui->e_klr->text().isEmpty() && m_form->kindChosen()); }
+void ExpenditurePage::e_klrKeyUp()
+{
+    ui->b_klr->setEnabled(!ui->e_klr->text().isEmpty() && m_form->kindChosen());
+}
 
-void ExpenditurePage::b_klrClick() { m_form->save(); }
+void ExpenditurePage::b_klrClick()
+{
+    m_form->save();
+}
 
-void ExpenditurePage::b_btlClick() { m_form->clear(); }
+void ExpenditurePage::b_btlClick()
+{
+    m_form->clear();
+}

@@ -1,14 +1,14 @@
 #include "feepaymentpage.h"
 
 #include "cashbook/cashbook.h"
+#include "core/clock.h"
+#include "core/datetext.h"
+#include "core/money.h"
 #include "members/headliststore.h"
 #include "members/registerstore.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
-#include "core/clock.h"
-#include "core/datetext.h"
-#include "core/money.h"
 
 #include "ui_feepaymentpage.h"
 
@@ -54,7 +54,8 @@ void FeePaymentPage::c_icketuaClosePopup()
     try {
         household = RegisterStore(m_context.db).feeHousehold(m_icKetua);
     } catch (const DbError &e) {
-        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."), e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
         return;
     }
     if (!household) {
@@ -121,8 +122,8 @@ void FeePaymentPage::bt_saveyuranClick()
     if (r.committed)
         m_context.messages->information(QStringLiteral("Rekod yuran berjaya dikemaskini"));
     else
-        Failure::show(m_context.messages, QStringLiteral("Ralat!.. simpan rekod yuran gagal..sila hubungi Admin."),
-                      r.error);
+        Failure::show(m_context.messages,
+                      QStringLiteral("Ralat!.. simpan rekod yuran gagal..sila hubungi Admin."), r.error);
 }
 
 void FeePaymentPage::bt_batalyuranClick()

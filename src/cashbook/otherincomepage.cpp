@@ -11,7 +11,8 @@ OtherIncomePage::OtherIncomePage(AppContext &context, QWidget *parent)
     ui->setupUi(this);
     CashEntryForm::Setup setup;
     setup.direction = CashBook::Direction::Receipt;
-    setup.codes = {QStringLiteral("DRMA"), QStringLiteral("JBRG"), QStringLiteral("KBNK"), QStringLiteral("LAIN")};
+    setup.codes = {QStringLiteral("DRMA"), QStringLiteral("JBRG"), QStringLiteral("KBNK"),
+                   QStringLiteral("LAIN")};
     setup.kind = ui->c_dari;
     setup.description = ui->e_ktrgn;
     setup.amount = ui->e_nilai;
@@ -34,7 +35,10 @@ OtherIncomePage::~OtherIncomePage()
     delete ui;
 }
 
-void OtherIncomePage::c_dariClosePopup() { m_form->kindClosed(); }
+void OtherIncomePage::c_dariClosePopup()
+{
+    m_form->kindClosed();
+}
 
 // Source and description first, the amount last: only the amount field decides.
 void OtherIncomePage::e_nilaiKeyUp()
@@ -42,6 +46,12 @@ void OtherIncomePage::e_nilaiKeyUp()
     ui->bt_simpanderma->setEnabled(m_form->kindChosen() && !ui->e_ktrgn->text().isEmpty());
 }
 
-void OtherIncomePage::bt_simpandermaClick() { m_form->save(); }
+void OtherIncomePage::bt_simpandermaClick()
+{
+    m_form->save();
+}
 
-void OtherIncomePage::Button5Click() { m_form->clear(); }
+void OtherIncomePage::Button5Click()
+{
+    m_form->clear();
+}

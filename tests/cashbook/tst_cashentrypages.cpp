@@ -1,11 +1,11 @@
-#include "ui/appcontext.h"
 #include "app/mainwindow.h"
-#include "ui/popupcombobox.h"
 #include "core/money.h"
 #include "members/registertestdata.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
+#include "ui/popupcombobox.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -223,7 +223,8 @@ void TestCashEntryPages::pageAsOpened()
     Desk d(KHAIRAT_BACKEND(), tw);
     QVERIFY(d.active);
     QCOMPARE(d.page->objectName(), QString::fromLatin1(tw.page));
-    QCOMPARE(d.w<QLabel>((QByteArray(tw.page) + "_heading").constData())->text(), QString::fromLatin1(tw.heading));
+    QCOMPARE(d.w<QLabel>((QByteArray(tw.page) + "_heading").constData())->text(),
+             QString::fromLatin1(tw.heading));
     QStringList items;
     for (int i = 0; i < d.kind()->count(); ++i)
         items << d.kind()->itemText(i);
@@ -274,7 +275,8 @@ void TestCashEntryPages::saveEnabling_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("income, description empty") << "masuk" << QStringList{"kind", "amount:10"} << false;
-    QTest::newRow("income, filled in order") << "masuk" << QStringList{"kind", "desc:DERMA", "amount:10"} << true;
+    QTest::newRow("income, filled in order")
+        << "masuk" << QStringList{"kind", "desc:DERMA", "amount:10"} << true;
     QTest::newRow("income, amount then deleted")
         << "masuk" << QStringList{"kind", "desc:DERMA", "amount:10", "erase"} << true;
     QTest::newRow("income, amount typed first")
@@ -304,7 +306,10 @@ void TestCashEntryPages::saveEnabling()
     QVERIFY(d.messages.texts().isEmpty());
 }
 
-void TestCashEntryPages::kindListDecidesCancel_data() { pageAsOpened_data(); }
+void TestCashEntryPages::kindListDecidesCancel_data()
+{
+    pageAsOpened_data();
+}
 
 void TestCashEntryPages::kindListDecidesCancel()
 {
@@ -328,20 +333,45 @@ void TestCashEntryPages::savePosts_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("posted"); // the amount as written
     const QDate march(2024, 3, 15);
-    QTest::newRow("donation") << "masuk" << 0 << "DERMA JUMAAT" << "100" << Today << "C" << "100";
-    QTest::newRow("sale of goods") << "masuk" << 1 << "JUALAN KAIN" << "12.5" << Today << "C" << "12.5";
-    QTest::newRow("bank profit") << "masuk" << 2 << "DIVIDEN" << "3.75" << Today << "C" << "3.75";
-    QTest::newRow("other receipt, zero") << "masuk" << 3 << "LAIN" << "0" << Today << "C" << "0";
-    QTest::newRow("negative receipt") << "masuk" << 0 << "PEMBETULAN" << "-20" << Today << "C" << "-20";
-    QTest::newRow("receipt dated in March") << "masuk" << 0 << "DERMA" << "50" << march << "C" << "50";
-    QTest::newRow("decimal comma workstation") << "masuk" << 0 << "DERMA" << "12,125" << Today << "de_DE"
+    QTest::newRow("donation") << "masuk" << 0 << "DERMA JUMAAT"
+                              << "100" << Today << "C"
+                              << "100";
+    QTest::newRow("sale of goods") << "masuk" << 1 << "JUALAN KAIN"
+                                   << "12.5" << Today << "C"
+                                   << "12.5";
+    QTest::newRow("bank profit") << "masuk" << 2 << "DIVIDEN"
+                                 << "3.75" << Today << "C"
+                                 << "3.75";
+    QTest::newRow("other receipt, zero") << "masuk" << 3 << "LAIN"
+                                         << "0" << Today << "C"
+                                         << "0";
+    QTest::newRow("negative receipt") << "masuk" << 0 << "PEMBETULAN"
+                                      << "-20" << Today << "C"
+                                      << "-20";
+    QTest::newRow("receipt dated in March") << "masuk" << 0 << "DERMA"
+                                            << "50" << march << "C"
+                                            << "50";
+    QTest::newRow("decimal comma workstation") << "masuk" << 0 << "DERMA"
+                                               << "12,125" << Today << "de_DE"
                                                << "12.125";
-    QTest::newRow("purchase") << "keluar" << 0 << "SIMEN" << "80" << Today << "C" << "80";
-    QTest::newRow("wages") << "keluar" << 1 << "UPAH GALI" << "150" << Today << "C" << "150";
-    QTest::newRow("donation given") << "keluar" << 2 << "" << "30" << Today << "C" << "30";
-    QTest::newRow("other payment") << "keluar" << 3 << "LAIN" << "25.50" << march << "C" << "25.5";
-    QTest::newRow("beyond the balance") << "keluar" << 3 << "BAIKI" << "1012.50" << Today << "C" << "1012.5";
-    QTest::newRow("more than four decimals") << "keluar" << 0 << "" << "1.00005" << Today << "C" << "1.0001";
+    QTest::newRow("purchase") << "keluar" << 0 << "SIMEN"
+                              << "80" << Today << "C"
+                              << "80";
+    QTest::newRow("wages") << "keluar" << 1 << "UPAH GALI"
+                           << "150" << Today << "C"
+                           << "150";
+    QTest::newRow("donation given") << "keluar" << 2 << ""
+                                    << "30" << Today << "C"
+                                    << "30";
+    QTest::newRow("other payment") << "keluar" << 3 << "LAIN"
+                                   << "25.50" << march << "C"
+                                   << "25.5";
+    QTest::newRow("beyond the balance") << "keluar" << 3 << "BAIKI"
+                                        << "1012.50" << Today << "C"
+                                        << "1012.5";
+    QTest::newRow("more than four decimals") << "keluar" << 0 << ""
+                                             << "1.00005" << Today << "C"
+                                             << "1.0001";
 }
 
 void TestCashEntryPages::savePosts()
@@ -391,8 +421,10 @@ void TestCashEntryPages::savePosts()
 
     const QVariantMap p = row(d.t.db(), QStringLiteral("select * from params"));
     QCOMPARE(Money::fromDb(p["bakisemasa"]), after);
-    QCOMPARE(Money::fromDb(p["jumlahmasuk"]), tw.receipt ? Money::fromWhole(5000) + sum : Money::fromWhole(5000));
-    QCOMPARE(Money::fromDb(p["jumlahkeluar"]), tw.receipt ? Money::fromWhole(250) : Money::fromWhole(250) + sum);
+    QCOMPARE(Money::fromDb(p["jumlahmasuk"]),
+             tw.receipt ? Money::fromWhole(5000) + sum : Money::fromWhole(5000));
+    QCOMPARE(Money::fromDb(p["jumlahkeluar"]),
+             tw.receipt ? Money::fromWhole(250) : Money::fromWhole(250) + sum);
     QCOMPARE(p["last_seqno"].toLongLong(), 8);
     QVERIFY(d.t.autoCommitOn());
 
@@ -404,7 +436,8 @@ void TestCashEntryPages::amountNotANumberIsRefused_data()
 {
     QTest::addColumn<QString>("twin");
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("income, amount deleted") << "masuk" << QStringList{"kind", "desc:DERMA", "amount:10", "erase"};
+    QTest::newRow("income, amount deleted")
+        << "masuk" << QStringList{"kind", "desc:DERMA", "amount:10", "erase"};
     QTest::newRow("income, letters") << "masuk" << QStringList{"kind", "desc:DERMA", "amount:1O"};
     QTest::newRow("income, two points") << "masuk" << QStringList{"kind", "desc:DERMA", "amount:1.2.3"};
     QTest::newRow("expenditure, minus alone") << "keluar" << QStringList{"kind", "amount:-"};
@@ -434,7 +467,10 @@ void TestCashEntryPages::amountNotANumberIsRefused()
     QVERIFY(d.enabled(d.tw.save));
 }
 
-void TestCashEntryPages::failedSaveKeepsContents_data() { pageAsOpened_data(); }
+void TestCashEntryPages::failedSaveKeepsContents_data()
+{
+    pageAsOpened_data();
+}
 
 void TestCashEntryPages::failedSaveKeepsContents()
 {
@@ -463,7 +499,10 @@ void TestCashEntryPages::failedSaveKeepsContents()
     QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 1);
 }
 
-void TestCashEntryPages::cancelKeepsDate_data() { pageAsOpened_data(); }
+void TestCashEntryPages::cancelKeepsDate_data()
+{
+    pageAsOpened_data();
+}
 
 void TestCashEntryPages::cancelKeepsDate()
 {

@@ -1,6 +1,4 @@
-#include "ui/appcontext.h"
 #include "app/mainwindow.h"
-#include "ui/popupcombobox.h"
 #include "core/datetext.h"
 #include "core/money.h"
 #include "members/headliststore.h"
@@ -8,6 +6,8 @@
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
+#include "ui/popupcombobox.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,7 +28,8 @@ const QString InactiveIc = QStringLiteral("750505-10-5555"); // household 2, "TI
 const QString ShortIc = QStringLiteral("6001011234");        // household 3, an IC of ten characters
 const QString LoneIc = QStringLiteral("660606-10-6666");     // a head without household row
 
-const char *const detailControls[] = {"c_jenisyuran", "e_nilaiyuran", "e_tahunyuran", "ck_bnk", "bt_batalyuran"};
+const char *const detailControls[] = {"c_jenisyuran", "e_nilaiyuran", "e_tahunyuran", "ck_bnk",
+                                      "bt_batalyuran"};
 const char *const householdLabels[] = {"Label88", "Label91", "Label92", "Label93", "Label94"};
 
 // The main window of a treasurer on a register of four heads, the fee page opened from its menu
@@ -40,8 +41,8 @@ struct Desk {
                      QStringLiteral("AKTIF"), QStringLiteral("2024"));
         addHousehold(2, InactiveIc, QStringLiteral("BAKAR O'NEIL"), QStringLiteral("K0000002"),
                      QStringLiteral("TIDAK AKTIF"), QStringLiteral("2022"));
-        addHousehold(3, ShortIc, QStringLiteral("CHE MAT"), QStringLiteral("K0000003"), QStringLiteral("AKTIF"),
-                     QStringLiteral("2024"));
+        addHousehold(3, ShortIc, QStringLiteral("CHE MAT"), QStringLiteral("K0000003"),
+                     QStringLiteral("AKTIF"), QStringLiteral("2024"));
         t.db().exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
                                    "values (?,?,?,?,?)"),
                     {LoneIc, 9, QStringLiteral("DOL"), QStringLiteral("KETUA"), LoneIc});
@@ -62,13 +63,14 @@ struct Desk {
         page = window->pages()->currentWidget();
     }
 
-    void addHousehold(int id, const QString &ic, const QString &nama, const QString &noahli, const QString &status,
-                      const QString &tahun) const
+    void addHousehold(int id, const QString &ic, const QString &nama, const QString &noahli,
+                      const QString &status, const QString &tahun) const
     {
-        t.db().exec(QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, lastyuran, "
-                                   "tahunyuran, statuskeahlianid) values (?,?,?,?,?,?,?,?)"),
-                    {id, ic, noahli, QStringLiteral("012-%1").arg(id), QStringLiteral("LOT %1 KG BARU").arg(id),
-                     QStringLiteral("01/02/%1").arg(tahun), tahun, status});
+        t.db().exec(
+            QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, lastyuran, "
+                           "tahunyuran, statuskeahlianid) values (?,?,?,?,?,?,?,?)"),
+            {id, ic, noahli, QStringLiteral("012-%1").arg(id), QStringLiteral("LOT %1 KG BARU").arg(id),
+             QStringLiteral("01/02/%1").arg(tahun), tahun, status});
         t.db().exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
                                    "values (?,?,?,?,?)"),
                     {ic, id, nama, QStringLiteral("KETUA"), ic});
@@ -179,9 +181,22 @@ void TestFeePaymentPage::startsEmpty()
     QVERIFY(d.w("e_nilaiyuran")->alignment() & Qt::AlignRight);
     QCOMPARE(d.w<QPushButton>("bt_saveyuran")->text(), QStringLiteral("Simpan"));
     QCOMPARE(d.w<QPushButton>("bt_batalyuran")->text(), QStringLiteral("Batal"));
+    // Tab order, with every control enabled as once a household is shown.
+    for (const char *name : detailControls)
+        d.w<QWidget>(name)->setEnabled(true);
+    d.w<QWidget>("bt_saveyuran")->setEnabled(true);
+    QStringList order;
+    QWidget *at = d.w<QWidget>("c_icketua");
+    for (int i = 0; i < 7; ++i, at = at->nextInFocusChain()) {
+        while (!(at->focusPolicy() & Qt::TabFocus) || at->objectName().isEmpty())
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QCOMPARE(order, QStringList({"c_icketua", "c_jenisyuran", "e_nilaiyuran", "e_tahunyuran", "ck_bnk",
+                                 "bt_saveyuran", "bt_batalyuran"}));
     QStringList captions;
-    for (const char *name : {"lb_icketua", "lb_Label88", "lb_Label91", "lb_Label92", "lb_Label93", "lb_Label94",
-                             "lb_jenisyuran", "lb_nilaiyuran", "lb_tahunyuran", "lb_bnk"})
+    for (const char *name : {"lb_icketua", "lb_Label88", "lb_Label91", "lb_Label92", "lb_Label93",
+                             "lb_Label94", "lb_jenisyuran", "lb_nilaiyuran", "lb_tahunyuran", "lb_bnk"})
         captions << d.w<QLabel>(name)->text();
     QCOMPARE(captions, QStringList({"NO KP/NAMA AHLI", "NO AHLI", "ALAMAT", "STATUS KEAHLIAN", "NO TALIPON",
                                     "BAYARAN AKHIR", "JENIS YURAN(BIASA/AKTIF SEMULA)", "JUMLAH BAYARAN",
@@ -195,7 +210,8 @@ void TestFeePaymentPage::choosingHeadShowsHousehold_data()
     QTest::newRow("active") << ActiveIc
                             << QStringList{"K0000001", "LOT 1 KG BARU", "AKTIF", "012-1", "01/02/2024"};
     QTest::newRow("inactive") << InactiveIc
-                              << QStringList{"K0000002", "LOT 2 KG BARU", "TIDAK AKTIF", "012-2", "01/02/2022"};
+                              << QStringList{"K0000002", "LOT 2 KG BARU", "TIDAK AKTIF", "012-2",
+                                             "01/02/2022"};
     QTest::newRow("IC of ten characters")
         << ShortIc << QStringList{"K0000003", "LOT 3 KG BARU", "AKTIF", "012-3", "01/02/2024"};
     QTest::newRow("no household row") << LoneIc << QStringList();
@@ -233,9 +249,10 @@ void TestFeePaymentPage::choosingHeadShowsHousehold()
     d.retype("e_tahunyuran", QStringLiteral("2025"));
     QTest::mouseClick(d.w<QPushButton>("bt_saveyuran"), Qt::LeftButton);
     QCOMPARE(d.messages.texts(), QStringList{"Rekod yuran berjaya dikemaskini"});
-    const QString nama = row(d.t.db(), QStringLiteral("select nama from ahli where nokadpengenalan = ?"), {ic})
-                             .value(QStringLiteral("nama"))
-                             .toString();
+    const QString nama =
+        row(d.t.db(), QStringLiteral("select nama from ahli where nokadpengenalan = ?"), {ic})
+            .value(QStringLiteral("nama"))
+            .toString();
     QCOMPARE(row(d.t.db(), QStringLiteral("select ahli from transaksi"))["ahli"].toString(), nama);
     QCOMPARE(household(d, ic)["tahunyuran"].toString(), QStringLiteral("2025"));
 }
@@ -246,11 +263,16 @@ void TestFeePaymentPage::kindProposesAmountAndYear_data()
     QTest::addColumn<QList<int>>("kinds"); // picked in this order
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("year");
-    QTest::newRow("active, renewal") << ActiveIc << QList<int>{0} << "50.00" << "2025";
-    QTest::newRow("inactive, renewal") << InactiveIc << QList<int>{0} << "50.00" << "";
-    QTest::newRow("active, renewal then reactivation") << ActiveIc << QList<int>{0, 1} << "60.00" << "2025";
-    QTest::newRow("active, reactivation") << ActiveIc << QList<int>{1} << "60.00" << "";
-    QTest::newRow("inactive, reactivation") << InactiveIc << QList<int>{1} << "60.00" << "";
+    QTest::newRow("active, renewal") << ActiveIc << QList<int>{0} << "50.00"
+                                     << "2025";
+    QTest::newRow("inactive, renewal") << InactiveIc << QList<int>{0} << "50.00"
+                                       << "";
+    QTest::newRow("active, renewal then reactivation") << ActiveIc << QList<int>{0, 1} << "60.00"
+                                                       << "2025";
+    QTest::newRow("active, reactivation") << ActiveIc << QList<int>{1} << "60.00"
+                                          << "";
+    QTest::newRow("inactive, reactivation") << InactiveIc << QList<int>{1} << "60.00"
+                                            << "";
 }
 
 void TestFeePaymentPage::kindProposesAmountAndYear()
@@ -281,10 +303,16 @@ void TestFeePaymentPage::incompleteOrBadAmountIsRefused_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("message");
     const QString incomplete = QStringLiteral("Maklumat pembayaran yuran tidak lengkap.");
-    QTest::newRow("inactive, year left empty") << "50.00" << "" << incomplete;
-    QTest::newRow("amount emptied") << "" << "2025" << incomplete;
-    QTest::newRow("amount not a number") << "5O" << "2025" << "Nilai yuran tidak lengkap.";
-    QTest::newRow("two decimal points") << "5.0.0" << "2025" << "Nilai yuran tidak lengkap.";
+    QTest::newRow("inactive, year left empty") << "50.00"
+                                               << "" << incomplete;
+    QTest::newRow("amount emptied") << ""
+                                    << "2025" << incomplete;
+    QTest::newRow("amount not a number") << "5O"
+                                         << "2025"
+                                         << "Nilai yuran tidak lengkap.";
+    QTest::newRow("two decimal points") << "5.0.0"
+                                        << "2025"
+                                        << "Nilai yuran tidak lengkap.";
 }
 
 void TestFeePaymentPage::incompleteOrBadAmountIsRefused()
@@ -329,15 +357,24 @@ void TestFeePaymentPage::savePostsFeeAndActivates_data()
     QTest::addColumn<QString>("keterangan");
     const QString samb = QStringLiteral("YURAN KHAIRAT TAHUNAN (SAMB)");
     const QString aktif = QStringLiteral("YURAN KHAIRAT TAHUNAN (AKTIF)");
-    QTest::newRow("active, renewal proposed, cash") << ActiveIc << 0 << "" << "" << false << "50" << "2025" << samb;
-    QTest::newRow("inactive, renewal, year typed, bank")
-        << InactiveIc << 0 << "" << "2024" << true << "50" << "2024" << samb;
-    QTest::newRow("inactive, reactivation, bank") << InactiveIc << 1 << "" << "2024" << true << "60" << "2024"
-                                                  << aktif;
-    QTest::newRow("active, reactivation") << ActiveIc << 1 << "" << "2026" << false << "60" << "2026" << aktif;
-    QTest::newRow("55 typed over the proposal") << ActiveIc << 0 << "55" << "" << false << "55" << "2025" << samb;
-    QTest::newRow("more than four decimals") << ActiveIc << 0 << "50.123456" << "" << false << "50.1235" << "2025"
-                                             << samb;
+    QTest::newRow("active, renewal proposed, cash") << ActiveIc << 0 << ""
+                                                    << "" << false << "50"
+                                                    << "2025" << samb;
+    QTest::newRow("inactive, renewal, year typed, bank") << InactiveIc << 0 << ""
+                                                         << "2024" << true << "50"
+                                                         << "2024" << samb;
+    QTest::newRow("inactive, reactivation, bank") << InactiveIc << 1 << ""
+                                                  << "2024" << true << "60"
+                                                  << "2024" << aktif;
+    QTest::newRow("active, reactivation") << ActiveIc << 1 << ""
+                                          << "2026" << false << "60"
+                                          << "2026" << aktif;
+    QTest::newRow("55 typed over the proposal") << ActiveIc << 0 << "55"
+                                                << "" << false << "55"
+                                                << "2025" << samb;
+    QTest::newRow("more than four decimals") << ActiveIc << 0 << "50.123456"
+                                             << "" << false << "50.1235"
+                                             << "2025" << samb;
 }
 
 void TestFeePaymentPage::savePostsFeeAndActivates()
@@ -433,7 +470,8 @@ void TestFeePaymentPage::failedSaveLeavesNothing()
 
     QCOMPARE(d.messages.messages().size(), 1);
     QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
-    QVERIFY2(d.messages.last().startsWith(QLatin1String("Ralat!.. simpan rekod yuran gagal..sila hubungi Admin.\n")),
+    QVERIFY2(d.messages.last().startsWith(
+                 QLatin1String("Ralat!.. simpan rekod yuran gagal..sila hubungi Admin.\n")),
              qPrintable(d.messages.last()));
     QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 0);
     QCOMPARE(row(d.t.db(), QStringLiteral("select * from params")), before);

@@ -1,9 +1,9 @@
-#include "ui/appcontext.h"
 #include "app/mainwindow.h"
 #include "core/datetext.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +39,10 @@ struct Desk {
                                    "bakisemasa = ?"),
                     {values.at(0), values.at(1), values.at(2), values.at(3)});
     }
-    QString text(const char *name) const { return page->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    QString text(const char *name) const
+    {
+        return page->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
     QStringList shown() const
     {
         QStringList list;
@@ -82,8 +85,8 @@ void TestPositionPage::pageAsOpened()
     QStringList captions;
     for (const char *name : {"lb_trk", "lb_bakiawal", "lb_masuk", "lb_keluar", "lb_semasa"})
         captions << d.text(name);
-    QCOMPARE(captions, QStringList({"TARIKH", "BAKI AWAL TAHUN RM", "JUMLAH KEMASUKKAN RM", "JUMLAH PENGELURAN RM",
-                                    "BAKI SEMASA RM"}));
+    QCOMPARE(captions, QStringList({"TARIKH", "BAKI AWAL TAHUN RM", "JUMLAH KEMASUKKAN RM",
+                                    "JUMLAH PENGELURAN RM", "BAKI SEMASA RM"}));
     auto *pamer = d.page->findChild<QPushButton *>(QStringLiteral("bt_pamer"));
     QCOMPARE(pamer->text(), QStringLiteral("Pamer"));
     QVERIFY(pamer->isEnabled());
@@ -95,8 +98,8 @@ void TestPositionPage::figuresInThePattern_data()
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("all zero") << QStringList{"0", "0", "0", "0"}
                               << QStringList{"000.00", "000.00", "000.00", "000.00"};
-    QTest::newRow("negative balance") << QStringList{"0", "100", "112.5", "-12.5"}
-                                      << QStringList{"000.00", "100.00", "112.50", "-012.50"};
+    QTest::newRow("negative balance")
+        << QStringList{"0", "100", "112.5", "-12.5"} << QStringList{"000.00", "100.00", "112.50", "-012.50"};
     QTest::newRow("thousands") << QStringList{"5", "1234.5", "1234567.8", "-1232328.3"}
                                << QStringList{"005.00", "1,234.50", "1,234,567.80", "-1,232,328.30"};
     QTest::newRow("four decimals rounded to two") << QStringList{"0.005", "0.0049", "999.995", "10.1"}

@@ -32,6 +32,10 @@ const QList<AccessRules::EntryRule> &AccessRules::menuRules()
         {"MenuItem14", Gate::Everyone, {}, {}, MW::tc_rep_mati},
         {"MenuItem29", Gate::Everyone, {}, {}, MW::tc_duitsemasa, Extra::PositionDate},
         {"MenuItem30", Gate::Everyone, {}, {}, MW::tc_lap_transaksi, Extra::ReportDates},
+        // The books' safe keeping: no page, the entry does its work after the level test.
+        {"MenuItemSandaran", Gate::Only, {"1"}, notAllowed, NoPage},
+        {"MenuItemPulih", Gate::Only, {"1"}, notAllowed, NoPage},
+        {"MenuItemSemak", Gate::Only, {"1", "2"}, notAllowed, NoPage},
     };
     return rules;
 }

@@ -25,6 +25,8 @@ public:
         ReportDates,   // Datedari, datehingga := today
     };
 
+    static constexpr int NoPage = -1; // an entry that acts without showing a page
+
     struct EntryRule {
         EntryRule(QString entry, Gate gate, QStringList levels, QString refusal, int page,
                   Extra extra = Extra::None, QString heads = {})
@@ -36,7 +38,7 @@ public:
         Gate gate;
         QStringList levels; // the levels let through (Only) or the level refused (AllBut)
         QString refusal;
-        int page;
+        int page; // or NoPage
         Extra extra;
         QString heads; // argument of get_ahli for Extra::Heads
     };

@@ -1,13 +1,39 @@
+#include "app/datacommand.h"
 #include "app/dialogmessageservice.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/appsettings.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QTimer>
+
+namespace {
+bool isDataCommand(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--backup") == 0 || qstrcmp(argv[i], "--restore") == 0)
+            return true;
+    return false;
+}
+
+// A scheduled backup or restore runs without a display.
+int runDataCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("khairat"));
+    const AppSettings settings = AppSettings::load(AppSettings::configPath(QCoreApplication::arguments()));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return DataCommand::run(QCoreApplication::arguments(), settings, out, err);
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (isDataCommand(argc, argv))
+        return runDataCommand(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("khairat"));
     // No display name: X11 would append it to every window's caption.

@@ -113,6 +113,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     setUpFrame();
     ui->TC->setCurrentIndex(tc_mula);
     connectEntries();
+    connectDataEntries();
     connect(ui->TC, &QStackedWidget::currentChanged, this, &MainWindow::TCChange);
 }
 
@@ -236,14 +237,23 @@ void MainWindow::connectEntries()
         connect(action, &QAction::triggered, this, slot);
 }
 
-void MainWindow::runEntry(const QString &entry)
+bool MainWindow::admits(const QString &entry)
 {
     const AccessRules::EntryRule *rule = AccessRules::find(entry);
     Q_ASSERT(rule);
-    if (!AccessRules::allows(*rule, m_context.session.userLevel)) {
-        m_context.messages->information(rule->refusal);
+    if (AccessRules::allows(*rule, m_context.session.userLevel))
+        return true;
+    m_context.messages->information(rule->refusal);
+    return false;
+}
+
+void MainWindow::runEntry(const QString &entry)
+{
+    if (!admits(entry))
         return;
-    }
+    const AccessRules::EntryRule *rule = AccessRules::find(entry);
+    if (rule->page == AccessRules::NoPage)
+        return;
     ui->TC->setCurrentIndex(rule->page);
 
     QWidget *page = ui->TC->widget(rule->page);

@@ -3,6 +3,7 @@
 #include "ui/appcontext.h"
 
 #include <QMainWindow>
+#include <functional>
 
 namespace Ui {
 class MainWindow;
@@ -62,6 +63,11 @@ public:
     // Shows the login modally; the main window is usable only after it closes.
     void FormShow();
 
+    // How the clerk picks the backup folder and the file to restore; tests answer in place of
+    // the dialogs. An empty answer cancels.
+    std::function<QString(const QString &proposed)> chooseBackupFolder;
+    std::function<QString(const QString &folder)> chooseBackupFile;
+
 signals:
     // "Keluar", the exit button or the login's "KELUAR": the program is to end.
     void terminateRequested();
@@ -110,6 +116,10 @@ public slots:
     void Rectangle33Click();
     void Rectangle39Click();
     void Rectangle27Click();
+    // The books' safe keeping in the "Fail" menu.
+    void MenuItemSandaranClick();
+    void MenuItemPulihClick();
+    void MenuItemSemakClick();
     // Every change of page empties the pages that keep half-entered data.
     void TCChange();
 
@@ -122,8 +132,14 @@ private:
     void connectEntries();
     // The level test, page switch and extra action of one entry of the access rules.
     void runEntry(const QString &entry);
+    // The level test of an entry; a refusal is shown.
+    bool admits(const QString &entry);
     void focusFirstField(QWidget *page);
     void createPages();
+    void connectDataEntries();
+    // Runs one long database task with the status bar's label and progress bar, the window
+    // answering meanwhile; the bar and label are at rest afterwards, also after a failure.
+    void withProgress(const QString &label, const std::function<void(const std::function<void(qint64, qint64)> &)> &work);
     QWidget *placeholderPage(int index);
 
     AppContext &m_context;

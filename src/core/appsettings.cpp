@@ -59,6 +59,7 @@ AppSettings AppSettings::load(const QString &file)
     s.outputFolder =
         ini.value("output/folder", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .toString();
+    s.backupFolder = ini.value("backup/folder", s.outputFolder).toString();
 
     s.initialPassword = ini.value("users/initial_password", s.initialPassword).toString();
     s.firstIc = ini.value("users/first_ic", s.firstIc).toString();

@@ -25,6 +25,7 @@ struct AppSettings {
     QString societyAddress;
 
     QString outputFolder;
+    QString backupFolder; // proposed for backups; the output folder unless set
 
     QString initialPassword = QStringLiteral("73950264");
     QString firstIc = QStringLiteral("ADMIN");

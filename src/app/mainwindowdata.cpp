@@ -1,0 +1,182 @@
+// The main window's safe keeping of the books: backup, restore and the integrity check.
+#include "mainwindow.h"
+
+#include "core/clock.h"
+#include "db/backup.h"
+#include "db/integritycheck.h"
+#include "ui/failure.h"
+#include "ui/messageservice.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+QString countsText(const Backup::Summary &s)
+{
+    QStringList parts;
+    for (const QString &table : Backup::tables())
+        parts << QStringLiteral("%1: %2").arg(table).arg(s.rows.value(table));
+    return parts.join(QStringLiteral(", "));
+}
+
+// A name that is not taken yet, even for two backups within one second.
+QString freshBackupPath(const QString &folder)
+{
+    const QString name = Backup::fileName(Clock::now());
+    QString path = QDir(folder).filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QString(name).replace(QStringLiteral(".sqlite"),
+                                                           QStringLiteral("-%1.sqlite").arg(n)));
+    return path;
+}
+} // namespace
+
+void MainWindow::connectDataEntries()
+{
+    chooseBackupFolder = [this](const QString &proposed) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Pilih folder sandaran"), proposed);
+    };
+    chooseBackupFile = [this](const QString &folder) {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Pilih fail sandaran"), folder,
+                                            QStringLiteral("Sandaran khairat (khairat-backup-*.sqlite)"));
+    };
+    connect(ui->MenuItemSandaran, &QAction::triggered, this, &MainWindow::MenuItemSandaranClick);
+    connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
+    connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
+}
+
+void MainWindow::withProgress(const QString &label,
+                              const std::function<void(const std::function<void(qint64, qint64)> &)> &work)
+{
+    auto *text = findChild<QLabel *>(QStringLiteral("Label114"));
+    auto *bar = findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    text->setText(label);
+    bar->setValue(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto rest = [text, bar] {
+        QApplication::restoreOverrideCursor();
+        text->clear();
+        bar->setValue(0);
+    };
+    try {
+        work([bar](qint64 done, qint64 total) {
+            bar->setMaximum(100);
+            bar->setValue(total > 0 ? int(done * 100 / total) : 100);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (...) {
+        rest();
+        throw;
+    }
+    rest();
+}
+
+void MainWindow::MenuItemSandaranClick()
+{
+    if (!admits(QStringLiteral("MenuItemSandaran")))
+        return;
+    const QString folder = chooseBackupFolder(m_context.settings.backupFolder);
+    if (folder.isEmpty())
+        return;
+    const QString path = freshBackupPath(folder);
+    try {
+        Backup::Summary s;
+        withProgress(QStringLiteral("Sebentar, sandaran data sedang dibuat....."),
+                     [&](const auto &progress) { s = Backup::write(m_context.db, path, progress); });
+        m_context.messages->information(
+            QStringLiteral("Sandaran data siap dan telah disemak.\nNAMA FAIL : %1\n%2\nBaki akhir lejar: %3")
+                .arg(QDir::toNativeSeparators(path), countsText(s), s.lastBalance.isEmpty() ? "-" : s.lastBalance));
+    } catch (const std::exception &e) {
+        Failure::show(m_context.messages, QStringLiteral("RALAT..Sandaran data gagal."),
+                      QString::fromStdString(e.what()));
+    }
+}
+
+void MainWindow::MenuItemPulihClick()
+{
+    if (!admits(QStringLiteral("MenuItemPulih")))
+        return;
+    const QString file = chooseBackupFile(m_context.settings.backupFolder);
+    if (file.isEmpty())
+        return;
+    Backup::Summary s;
+    try {
+        s = Backup::inspect(file);
+    } catch (const std::exception &e) {
+        Failure::show(m_context.messages, QStringLiteral("RALAT..Fail sandaran tidak dapat dibaca."),
+                      QString::fromStdString(e.what()));
+        return;
+    }
+    const QString question =
+        QStringLiteral("Pulihkan data daripada sandaran bertarikh %1?\n%2\nSemua data sekarang akan diganti; "
+                       "sandaran data sekarang dibuat dahulu.")
+            .arg(s.taken.isValid() ? s.taken.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QStringLiteral("?"),
+                 countsText(s));
+    m_context.messages->confirm(question, [this, file](bool yes) {
+        if (!yes)
+            return;
+        try {
+            QString safety;
+            withProgress(QStringLiteral("Sebentar, data sedang dipulihkan....."), [&](const auto &progress) {
+                // What is replaced is kept first, in the backup folder.
+                safety = freshBackupPath(m_context.settings.backupFolder);
+                QDir().mkpath(m_context.settings.backupFolder);
+                Backup::write(m_context.db, safety, {});
+                Backup::restore(m_context.db, file, progress);
+            });
+            m_context.messages->information(
+                QStringLiteral("Data telah dipulihkan.\nSandaran data sebelum pemulihan: %1")
+                    .arg(QDir::toNativeSeparators(safety)));
+        } catch (const std::exception &e) {
+            Failure::show(m_context.messages, QStringLiteral("RALAT..Pemulihan data gagal. Tiada data diubah."),
+                          QString::fromStdString(e.what()));
+        }
+    });
+}
+
+void MainWindow::MenuItemSemakClick()
+{
+    if (!admits(QStringLiteral("MenuItemSemak")))
+        return;
+    QList<IntegrityCheck::Problem> problems;
+    try {
+        withProgress(QStringLiteral("Sebentar, data sedang disemak....."),
+                     [&](const auto &) { problems = IntegrityCheck::run(m_context.db); });
+    } catch (const std::exception &e) {
+        Failure::show(m_context.messages, QStringLiteral("RALAT..Semakan integriti data gagal."),
+                      QString::fromStdString(e.what()));
+        return;
+    }
+    if (problems.isEmpty()) {
+        m_context.messages->information(IntegrityCheck::report(problems));
+        return;
+    }
+    // A list too long for a message box: a window of its own, read-only, to scroll and copy.
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("SemakIntegriti"));
+    dialog->setWindowTitle(QStringLiteral("Semakan Integriti Data"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *heading = new QLabel(QStringLiteral("Masalah yang ditemui:"), dialog);
+    auto *text = new QPlainTextEdit(IntegrityCheck::report(problems), dialog);
+    text->setObjectName(QStringLiteral("integrityReport"));
+    text->setReadOnly(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Tutup"));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    dialog->resize(760, 480);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+}

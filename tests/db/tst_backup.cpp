@@ -1,0 +1,497 @@
+#include "app/datacommand.h"
+#include "app/mainwindow.h"
+#include "cashbook/cashbook.h"
+#include "core/money.h"
+#include "db/backup.h"
+#include "db/integritycheck.h"
+#include "support/recordingmessageservice.h"
+#include "support/testclock.h"
+#include "support/testdatabase.h"
+#include "ui/appcontext.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+// Money columns compare by value: MariaDB hands "60.0000" back for the "60.00" SQLite kept.
+const QSet<QString> moneyColumns = {"jum_khairat", "bakiawal", "masuk",        "keluar",      "bakiakhir",
+                                    "jumlahmasuk", "jumlahkeluar", "bakisemasa", "bakiawaltahun"};
+
+// Every row of a table as text, in a fixed order, money as its exact value.
+QStringList dump(const Database &db, const QString &table)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM `%1`").arg(table));
+    QStringList rows;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i) {
+            const QString name = r.fieldName(i);
+            const QVariant v = q.value(i);
+            QString cell = v.isNull() ? QStringLiteral("<NULL>") : v.toString();
+            if (!v.isNull() && moneyColumns.contains(name))
+                cell = Money::fromDb(v).toDb();
+            cells << name + QLatin1Char('=') + cell;
+        }
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+QMap<QString, QStringList> dumpAll(const Database &db)
+{
+    QMap<QString, QStringList> all;
+    for (const QString &table : Backup::tables())
+        all.insert(table, dump(db, table));
+    return all;
+}
+
+// A small register with a valid ledger: three households, heirs, a death, two users, and
+// values that tend to get lost on the way (quotes, Malay and non-Latin text, NULLs, four
+// decimals).
+void seed(const Database &db, int households = 3)
+{
+    db.exec(QStringLiteral("DELETE FROM `user`"));
+    db.exec(QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level, notel, email, lastlogin) "
+                           "VALUES (?,?,?,?,?,?,?,?)"),
+            {"800101101234", "$argon2id$v=19$m=65536,t=2,p=1$abc$def", "SITI O'NEIL", "BENDAHARI", "2",
+             QVariant(QMetaType::fromType<QString>()), "siti@contoh.my", "01/02/2024 10:00:00"});
+    db.exec(QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level) VALUES (?,?,?,?,?)"),
+            {"ADMIN", "$argon2id$v=19$m=65536,t=2,p=1$xyz$uvw", "ADMIN", "SETIAUSAHA", "1"});
+    Money balance;
+    int seq = 0;
+    const QString ledger = QStringLiteral(
+        "INSERT INTO transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, keluar, bakiakhir, usr, masa, "
+        "bulan, tahun, ahli, bank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Money in, out;
+    for (int h = 1; h <= households; ++h) {
+        const QString headIc = QStringLiteral("7001%1-10-5000").arg(h, 2, 10, QChar(u'0'));
+        const QString nama = h == 2 ? QStringLiteral("ŞİTİ & <ANAK> 'AMAN' 王") : QStringLiteral("ALI BIN ABU %1").arg(h);
+        db.exec(QStringLiteral("INSERT INTO akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
+                               "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {h * 10, headIc, QStringLiteral("K%1").arg(h * 10, 7, 10, QChar(u'0')), "0123", "LOT 1", "KAJANG",
+                 "SELANGOR", "43000", "2024-01-05", "2024", "AKTIF", "2023-01-05",
+                 h == 1 ? QVariant(QMetaType::fromType<QString>()) : QVariant("Nota 'penting'")});
+        db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                               "generasi, icketua) VALUES (?,?,?,?,?,?,?,?)"),
+                {headIc, h * 10, nama, "54", "KETUA", "05/01/2023", h == 3 ? QVariant(2) : QVariant(), headIc});
+        db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, icketua) "
+                               "VALUES (?,?,?,?,?,?)"),
+                {QStringLiteral("1501%1-10-5022").arg(h, 2, 10, QChar(u'0')), h * 10, "NUR", "9", "ANAK", headIc});
+        const Money fee = Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"), QLocale::c());
+        in += fee;
+        db.exec(ledger, {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')), "2024-01-05", "YRNB", "YURAN",
+                         balance.toDb(), fee.toDb(), QVariant(QMetaType::fromType<QString>()), (balance + fee).toDb(),
+                         "ADMIN", "05/01/2024 10:00:00", "1", "2024", nama, h == 1 ? "B" : ""});
+        balance += fee;
+    }
+    const Money payout = Money::fromWhole(50);
+    out += payout;
+    db.exec(ledger, {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')), "2024-02-01", "SKRT",
+                     "SUMBANGAN KHAIRAT KEMATIAN", balance.toDb(), QVariant(QMetaType::fromType<QString>()),
+                     payout.toDb(), (balance - payout).toDb(), "ADMIN", "01/02/2024 09:00:00", "2", "2024",
+                     QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>())});
+    balance -= payout;
+    db.exec(QStringLiteral("INSERT INTO kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, tarikhmati, "
+                           "generasi, bulan, jum_khairat) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+            {"400101-10-5000", 10, "HAJI D'ALI", "A12", "TANAH PERKUBURAN ISLAM", "2024", "2024-02-01", 1, "2",
+             "050.00"});
+    db.exec(QStringLiteral("UPDATE params SET jumlahmasuk = ?, jumlahkeluar = ?, bakisemasa = ?, last_seqno = ?, "
+                           "akaunid_last = ?, noahlilast = ?"),
+            {in.toDb(), out.toDb(), balance.toDb(), seq, households * 10, "0000030"});
+}
+
+Database openFile(const QString &file)
+{
+    static int n = 0;
+    return Database::openSqlite(file, QStringLiteral("backup-test-%1").arg(++n));
+}
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void roundTripAndMoves_data();
+    void roundTripAndMoves();
+    void refusesToOverwriteAndCleansUp();
+    void failedRestoreChangesNothing();
+    void backupWhileAnotherDeskPosts();
+    void commandLine();
+    void integrityCheck_data();
+    void integrityCheck();
+    void menuEntries_data();
+    void menuEntries();
+    void backupAndRestoreFromTheMenu();
+};
+
+void TestBackup::roundTripAndMoves_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("into SQLite") << "sqlite";
+    QTest::newRow("into MariaDB") << "mysql";
+}
+
+// Backed up from one backend and restored into a database of either kind, every row of every
+// table comes back with the same values, money exact.
+void TestBackup::roundTripAndMoves()
+{
+    QFETCH(QString, to);
+    TestClock clock(2024, 3, 4, 10, 30);
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    const QMap<QString, QStringList> before = dumpAll(source.db());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(Backup::fileName(QDateTime::currentDateTime()));
+    const Backup::Summary written = Backup::write(source.db(), file);
+    QCOMPARE(written.rows.value("ahli"), 6);
+    QCOMPARE(written.rows.value("transaksi"), 4);
+    QCOMPARE(written.lastBalance, QStringLiteral("130.1234"));
+
+    const Backup::Summary inspected = Backup::inspect(file);
+    QCOMPARE(inspected.rows, written.rows);
+    QCOMPARE(inspected.taken, QDateTime(QDate(2024, 3, 4), QTime(10, 30)));
+    QVERIFY(!QFile::exists(file + "-wal"));
+
+    // The target had other books: they are replaced whole.
+    TestDatabase target(to);
+    seed(target.db(), 5);
+    const Backup::Summary restored = Backup::restore(target.db(), file);
+    QCOMPARE(restored.rows, written.rows);
+    QCOMPARE(dumpAll(target.db()), before);
+    QVERIFY(IntegrityCheck::run(target.db()).isEmpty());
+    QVERIFY(target.autoCommitOn());
+}
+
+void TestBackup::refusesToOverwriteAndCleansUp()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("khairat-backup-20240101-000000.sqlite");
+    QFile other(file);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not ours");
+    other.close();
+    QVERIFY_THROWS_EXCEPTION(DbError, Backup::write(source.db(), file));
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("not ours"));
+    // Not a backup: refused before anything is read from it.
+    QVERIFY_THROWS_EXCEPTION(DbError, Backup::inspect(dir.filePath("missing.sqlite")));
+
+    // A source that cannot be read leaves no half-written file.
+    source.db().exec(QStringLiteral("DROP TABLE kematian"));
+    const QString failed = dir.filePath("khairat-backup-20240101-000001.sqlite");
+    QVERIFY_THROWS_EXCEPTION(DbError, Backup::write(source.db(), failed));
+    QVERIFY(!QFile::exists(failed));
+}
+
+// A file made invalid half way (a person twice) fails on the last table but one: nothing of
+// the target changes.
+void TestBackup::failedRestoreChangesNothing()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("khairat-backup-20240101-000000.sqlite");
+    Backup::write(source.db(), file);
+    {
+        Database f = openFile(file);
+        f.exec(QStringLiteral("DROP INDEX ux_ahli_nokadpengenalan"));
+        f.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, pertalianid) "
+                              "SELECT nokadpengenalan, akaunid, nama, pertalianid FROM ahli LIMIT 1"));
+        f.close();
+    }
+    TestDatabase target(KHAIRAT_BACKEND());
+    seed(target.db(), 5);
+    const QMap<QString, QStringList> before = dumpAll(target.db());
+    QVERIFY_THROWS_EXCEPTION(DbError, Backup::restore(target.db(), file));
+    QCOMPARE(dumpAll(target.db()), before);
+    QVERIFY(target.autoCommitOn());
+}
+
+namespace {
+class Poster : public QThread {
+public:
+    Poster(const TestDatabase &t, int count) : m_t(t), m_count(count) {}
+    void run() override
+    {
+        Database db = m_t.openAnother(QStringLiteral("poster"));
+        Session s;
+        s.tahunsemasa = 2024;
+        s.bulan = 3;
+        s.userLogin = QStringLiteral("DESK 2");
+        for (int i = 0; i < m_count; ++i) {
+            CashBook::Posting p;
+            p.direction = i % 3 ? CashBook::Direction::Receipt : CashBook::Direction::Payment;
+            p.kod = i % 3 ? QStringLiteral("DRMA") : QStringLiteral("UPAH");
+            p.keterangan = QStringLiteral("SERENTAK");
+            p.amount = Money::parse(QStringLiteral("1.25"), QLocale::c());
+            p.tarikh = QDate(2024, 3, 4);
+            if (CashBook(db).post(p, s).committed)
+                ++posted;
+        }
+        db.close();
+    }
+    int posted = 0;
+
+private:
+    const TestDatabase &m_t;
+    int m_count;
+};
+} // namespace
+
+// Postings from another desk while the backup reads: the file is one moment of the books.
+void TestBackup::backupWhileAnotherDeskPosts()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db(), 200);
+    QTemporaryDir dir;
+    Poster poster(source, 150);
+    poster.start();
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << dir.filePath(QStringLiteral("khairat-backup-2024010%1-000000.sqlite").arg(i));
+        Backup::write(source.db(), files.last());
+    }
+    QVERIFY(poster.wait(120000));
+    QVERIFY(poster.posted > 0);
+    for (const QString &file : files) {
+        Database f = openFile(file);
+        const QString report = IntegrityCheck::report(IntegrityCheck::run(f));
+        f.close();
+        QCOMPARE(report, QStringLiteral("Tiada masalah ditemui."));
+    }
+}
+
+void TestBackup::commandLine()
+{
+    TestClock clock(2024, 3, 4, 10, 30);
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    const QMap<QString, QStringList> before = dumpAll(source.db());
+    QTemporaryDir dir;
+    AppSettings settings = source.settings();
+    settings.backupFolder = dir.filePath("sebelum");
+
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    QCOMPARE(DataCommand::run({"khairat", "--backup", dir.path()}, settings, out, err), int(DataCommand::Ok));
+    const QString file = dir.filePath("khairat-backup-20240304-103000.sqlite");
+    QVERIFY2(QFile::exists(file), qPrintable(outText));
+    QVERIFY(errText.isEmpty());
+
+    source.db().exec(QStringLiteral("DELETE FROM ahli"));
+    clock.set(QDateTime(QDate(2024, 3, 4), QTime(11, 0)));
+    QCOMPARE(DataCommand::run({"khairat", "--restore", file}, settings, out, err), int(DataCommand::Ok));
+    QCOMPARE(dumpAll(source.db()), before);
+    // What the restore replaced was kept first.
+    const QString safety = dir.filePath("sebelum/khairat-backup-20240304-110000.sqlite");
+    QCOMPARE(Backup::inspect(safety).rows.value("ahli"), 0);
+
+    QCOMPARE(DataCommand::run({"khairat", "--restore", dir.filePath("tiada.sqlite")}, settings, out, err),
+             int(DataCommand::Failed));
+    QVERIFY(errText.contains(QLatin1String("tiada.sqlite")));
+    QCOMPARE(DataCommand::run({"khairat", "--backup"}, settings, out, err), int(DataCommand::Usage));
+    QCOMPARE(DataCommand::run({"khairat"}, settings, out, err), int(DataCommand::NotACommand));
+    QCOMPARE(dumpAll(source.db()), before);
+
+    // The program itself, as a scheduled task runs it: no display, exit codes.
+    QFile ini(dir.filePath("khairat.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    QTextStream iniText(&ini);
+    iniText << "[database]\ndriver=" << settings.driver << "\npath=" << settings.path << "\nhost=" << settings.host
+            << "\nport=" << settings.port << "\nname=" << settings.name << "\nuser=" << settings.user << "\n";
+    iniText.flush();
+    ini.close();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "minimal-not-there"); // a window would fail to start
+    env.insert("KHAIRAT_DB_PASSWORD", settings.password);
+    program.setProcessEnvironment(env);
+    const QString exe = QStringLiteral(KHAIRAT_EXECUTABLE);
+    const QString second = dir.filePath("kedua.sqlite");
+    program.start(exe, {"--config", ini.fileName(), "--backup", second});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(second));
+    program.start(exe, {"--config", ini.fileName(), "--restore", dir.filePath("tiada.sqlite")});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY(!program.readAllStandardError().isEmpty());
+}
+
+void TestBackup::integrityCheck_data()
+{
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("clean") << QStringList() << ""
+                           << "";
+    QTest::newRow("balance chain broken")
+        << QStringList{"UPDATE transaksi SET bakiawal = '1', bakiakhir = '61.1234' WHERE seqno = '000002'"}
+        << "Rantaian baki terputus"
+        << "seqno 000002";
+    QTest::newRow("closing balance wrong") << QStringList{"UPDATE transaksi SET masuk = '61' WHERE seqno = '000001'"}
+                                           << "Baki akhir tidak sama"
+                                           << "seqno 000001";
+    QTest::newRow("seqno missing") << QStringList{"UPDATE transaksi SET seqno = '000007' WHERE seqno = '000004'"}
+                                   << "tertinggal"
+                                   << "000007";
+    QTest::newRow("seqno twice") << QStringList{"UPDATE transaksi SET seqno = '000002' WHERE seqno = '000003'"}
+                                 << "berulang"
+                                 << "000002";
+    QTest::newRow("totals off") << QStringList{"UPDATE params SET jumlahmasuk = '1000'"} << "params"
+                                << "jumlahmasuk";
+    QTest::newRow("person without household") << QStringList{"UPDATE ahli SET akaunid = 99 WHERE nama = 'NUR'"}
+                                              << "Ahli tanpa isi rumah"
+                                              << "akaunid 99";
+    QTest::newRow("household without head")
+        << QStringList{"UPDATE ahli SET pertalianid = 'ANAK' WHERE nokadpengenalan = '700102-10-5000'"}
+        << "Isi rumah tanpa ketua"
+        << "akaun 20";
+    QTest::newRow("head mark differs")
+        << QStringList{"UPDATE ahli SET icketua = '000000-00-0000' WHERE nokadpengenalan = '150103-10-5022'"}
+        << "IC ketua"
+        << "150103-10-5022";
+}
+
+void TestBackup::integrityCheck()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QString, fault);
+    QFETCH(QString, row);
+    TestDatabase t(KHAIRAT_BACKEND());
+    seed(t.db());
+    for (const QString &sql : damage)
+        t.db().exec(sql);
+    const QList<IntegrityCheck::Problem> problems = IntegrityCheck::run(t.db());
+    const QString report = IntegrityCheck::report(problems);
+    if (fault.isEmpty()) {
+        QCOMPARE(report, QStringLiteral("Tiada masalah ditemui."));
+        return;
+    }
+    bool found = false;
+    for (const IntegrityCheck::Problem &p : problems)
+        if (p.what.contains(fault) && p.rows.join(u'\n').contains(row))
+            found = true;
+    QVERIFY2(found, qPrintable(report));
+}
+
+void TestBackup::menuEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("levels");
+    QTest::newRow("Sandaran Data") << "MenuItemSandaran"
+                                   << "1";
+    QTest::newRow("Pulih Data") << "MenuItemPulih"
+                                << "1";
+    QTest::newRow("Semak Integriti Data") << "MenuItemSemak"
+                                          << "12";
+}
+
+// Who may use the three entries; the others are told and nothing is asked of them.
+void TestBackup::menuEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, levels);
+    TestDatabase t(KHAIRAT_BACKEND());
+    seed(t.db());
+    RecordingMessageService messages;
+    AppContext context;
+    context.db = t.db();
+    context.messages = &messages;
+    MainWindow window(context);
+    bool asked = false;
+    window.chooseBackupFolder = [&asked](const QString &) {
+        asked = true;
+        return QString();
+    };
+    window.chooseBackupFile = window.chooseBackupFolder;
+    QAction *action = window.findChild<QAction *>(entry);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    for (const QString level : {"0", "1", "2", "3"}) {
+        context.session.userLevel = level;
+        messages.clear();
+        asked = false;
+        action->trigger();
+        const bool allowed = levels.contains(level);
+        if (!allowed) {
+            QCOMPARE(messages.texts(), QStringList{"Ekses menu tidak dibenarkan"});
+            QVERIFY(!asked);
+        } else if (entry == QLatin1String("MenuItemSemak")) {
+            QCOMPARE(messages.texts(), QStringList{"Tiada masalah ditemui."});
+        } else {
+            QVERIFY(asked);
+            QVERIFY(messages.texts().isEmpty());
+        }
+    }
+}
+
+void TestBackup::backupAndRestoreFromTheMenu()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    seed(t.db());
+    const QMap<QString, QStringList> before = dumpAll(t.db());
+    QTemporaryDir dir;
+    RecordingMessageService messages;
+    AppContext context;
+    context.db = t.db();
+    context.messages = &messages;
+    context.settings.backupFolder = dir.filePath("sandaran");
+    context.session.userLevel = QStringLiteral("1");
+    MainWindow window(context);
+    QString proposed;
+    window.chooseBackupFolder = [&](const QString &p) {
+        proposed = p;
+        return dir.path();
+    };
+    window.findChild<QAction *>("MenuItemSandaran")->trigger();
+    QCOMPARE(proposed, dir.filePath("sandaran"));
+    QCOMPARE(messages.messages().size(), 1);
+    QVERIFY2(messages.last().startsWith(QLatin1String("Sandaran data siap dan telah disemak.")),
+             qPrintable(messages.last()));
+    const QStringList made = QDir(dir.path()).entryList({"khairat-backup-*.sqlite"});
+    QCOMPARE(made.size(), 1);
+    const QString file = dir.filePath(made.first());
+    auto *label = window.findChild<QLabel *>("Label114");
+    QVERIFY(label->text().isEmpty());
+
+    // Books changed since; restoring asks first, No leaves them, Yes brings the backup back.
+    t.db().exec(QStringLiteral("DELETE FROM kematian"));
+    window.chooseBackupFile = [&](const QString &) { return file; };
+    messages.clear();
+    messages.scriptAnswers({false, true});
+    window.findChild<QAction *>("MenuItemPulih")->trigger();
+    QCOMPARE(messages.messages().size(), 1);
+    QCOMPARE(messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QVERIFY(messages.last().contains(QLatin1String("ahli: 6")));
+    QCOMPARE(dump(t.db(), "kematian").size(), 0);
+    window.findChild<QAction *>("MenuItemPulih")->trigger();
+    QVERIFY2(messages.last().startsWith(QLatin1String("Data telah dipulihkan.")), qPrintable(messages.last()));
+    QCOMPARE(dumpAll(t.db()), before);
+    QCOMPARE(QDir(dir.filePath("sandaran")).entryList({"khairat-backup-*.sqlite"}).size(), 1);
+
+    // Damage shows in a list of its own.
+    t.db().exec(QStringLiteral("UPDATE params SET jumlahkeluar = '7'"));
+    window.findChild<QAction *>("MenuItemSemak")->trigger();
+    auto *report = window.findChild<QPlainTextEdit *>("integrityReport");
+    QVERIFY(report);
+    QVERIFY(report->toPlainText().contains(QLatin1String("jumlahkeluar 07.00")));
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"

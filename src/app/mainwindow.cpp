@@ -12,6 +12,15 @@
 #include "cashbook/feepaymentpage.h"
 #include "cashbook/otherincomepage.h"
 #include "cashbook/positionpage.h"
+#include "reports/deathreportpage.h"
+#include "reports/reportoutput.h"
+#include "reports/reportpreview.h"
+#include "reports/reportstore.h"
+#include "reports/reporttemplates.h"
+#include "reports/savefilechooser.h"
+#include "reports/statusreportpage.h"
+#include "reports/transactionreportpage.h"
+#include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "startpage.h"
 
@@ -65,8 +74,6 @@ constexpr PlaceholderControl placeholderControls[] = {
     {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
     {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
     {MainWindow::tc_tukar, PlaceholderControl::Combo, "cbox_ketua"},
-    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "Datedari"},
-    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "datehingga"},
     {MainWindow::tc_cari, PlaceholderControl::Line, "Edit2"},
     {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd1"},
     {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd2"},
@@ -157,6 +164,15 @@ void MainWindow::createPages()
             break;
         case tc_duitsemasa:
             page = new PositionPage(m_context);
+            break;
+        case tc_rep_aktif:
+            page = new StatusReportPage(m_context);
+            break;
+        case tc_rep_mati:
+            page = new DeathReportPage(m_context);
+            break;
+        case tc_lap_transaksi:
+            page = new TransactionReportPage(m_context);
             break;
         default:
             page = placeholderPage(i);
@@ -333,12 +349,50 @@ void MainWindow::Rectangle24Click() { runEntry(QStringLiteral("Rectangle24")); }
 void MainWindow::Rectangle25Click() { runEntry(QStringLiteral("Rectangle25")); }
 void MainWindow::Rectangle27Click() { runEntry(QStringLiteral("Rectangle27")); }
 
-// The reports and the export run without a page; they come with the report pages.
-void MainWindow::MenuItem33Click() {}   // report of all heads, preview
-void MainWindow::MenuItem34Click() {}   // report of all heads, to PDF
-void MainWindow::MenuItem2Click() {}    // report of heads without heirs, preview
-void MainWindow::Rectangle23Click() {}  // report of all heads, preview
-void MainWindow::Rectangle33Click() {}  // report of heads without heirs, preview
+// The reports below run without a page; each run reads the register afresh.
+namespace {
+std::optional<ReportData> readReport(AppContext &context, ReportData (ReportStore::*query)() const)
+{
+    try {
+        return (ReportStore(context.db).*query)();
+    } catch (const DbError &e) {
+        Failure::show(context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."), e.message());
+        return std::nullopt;
+    }
+}
+} // namespace
+
+void MainWindow::MenuItem33Click()
+{
+    std::optional<ReportData> rows = readReport(m_context, &ReportStore::allHeads);
+    if (!rows)
+        return;
+    // The preview holds the rows and lets them go as it closes.
+    ReportOutput::preview(m_context, ReportTemplates::allHeads(), std::move(*rows), this);
+}
+
+void MainWindow::MenuItem34Click()
+{
+    const std::optional<ReportData> rows = readReport(m_context, &ReportStore::allHeads);
+    if (!rows)
+        return;
+    const ReportTemplate &layout = ReportTemplates::allHeads();
+    const QString path = SaveFileChooser::choose(this, ReportOutput::pathIn(m_context, layout.pdfName));
+    if (!path.isEmpty() && !ReportOutput::writePdf(m_context, layout, *rows, path, this).written)
+        return; // the failure has been shown; a cancelled progress window ends here too
+    m_context.messages->information(ReportOutput::doneMessage());
+}
+
+void MainWindow::MenuItem2Click()
+{
+    std::optional<ReportData> rows = readReport(m_context, &ReportStore::headsWithoutHeirs);
+    if (!rows)
+        return;
+    ReportOutput::preview(m_context, ReportTemplates::withoutHeirs(), std::move(*rows), this);
+}
+
+void MainWindow::Rectangle23Click() { MenuItem33Click(); }
+void MainWindow::Rectangle33Click() { MenuItem2Click(); }
 void MainWindow::Rectangle39Click() {}  // spreadsheet export
 
 void MainWindow::get_ahli(const QString &which)

@@ -1,1 +1,73 @@
 #include "reportstore.h"
+
+#include "core/datetext.h"
+
+#include <QSqlRecord>
+
+ReportData ReportStore::read(const QString &sql, std::initializer_list<QVariant> values) const
+{
+    QSqlQuery q = m_db.exec(sql, values);
+    q.setForwardOnly(true);
+    ReportData data;
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    data.columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        data.columns.append(record.fieldName(i));
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            data.values.append(q.isNull(i) ? QString() : q.value(i).toString());
+    return data;
+}
+
+ReportData ReportStore::allHeads() const
+{
+    return read(QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli,"
+                               " akaun.notelefon, akaun.tarikhdaftar, akaun.tahunyuran, akaun.statuskeahlianid "
+                               "from ahli INNER JOIN akaun"
+                               " ON ahli.nokadpengenalan = akaun.iclink"));
+}
+
+ReportData ReportStore::headsWithStatus(const QString &status) const
+{
+    return read(QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli, "
+                               "akaun.tahunyuran, akaun.statuskeahlianid from ahli INNER JOIN akaun  ON "
+                               "ahli.nokadpengenalan = akaun.iclink where akaun.statuskeahlianid = ? "
+                               "order by ahli.nama"),
+                {status});
+}
+
+ReportData ReportStore::headsWithoutHeirs() const
+{
+    // The household's columns are named, not "*": the count column has no portable name.
+    return read(QStringLiteral("select test.nokadpengenalan, test.nama, akaun.noahli, akaun.notelefon, "
+                               "akaun.tarikhdaftar, akaun.lastyuran, akaun.tahunyuran, akaun.statuskeahlianid "
+                               "from (SELECT ahli.nokadpengenalan, ahli.nama, ahli.akaunid, count(*) as n "
+                               "from ahli Group by ahli.akaunid HAVING COUNT(*) = 1 ) as test "
+                               "INNER JOIN akaun ON test.nokadpengenalan = akaun.iclink order by akaun.noahli"));
+}
+
+ReportData ReportStore::deaths(const QString &year) const
+{
+    // The month is stored as text ("1" to "12"): ordered as a number, December comes last.
+    const QString month = m_db.intCast(QStringLiteral("bulan"));
+    if (year.isEmpty())
+        return read(QStringLiteral("select  * from kematian order by %1").arg(month));
+    return read(QStringLiteral("select  * from kematian where tahunmati = ? order by %1").arg(month), {year});
+}
+
+ReportData ReportStore::receipts(const QDate &from, const QDate &to) const
+{
+    return read(QStringLiteral("select seqno, tarikh, keterangan,  masuk, bank from transaksi where tarikh "
+                               "BETWEEN ? AND ? And (masuk is not null ) order by %1 ASC")
+                    .arg(m_db.intCast(QStringLiteral("seqno"))),
+                {DateText::iso(from), DateText::iso(to)});
+}
+
+ReportData ReportStore::payments(const QDate &from, const QDate &to) const
+{
+    return read(QStringLiteral("select seqno, tarikh, keterangan,  keluar from transaksi where tarikh "
+                               "BETWEEN ? AND ? And (keluar is not null ) order by %1 ASC")
+                    .arg(m_db.intCast(QStringLiteral("seqno"))),
+                {DateText::iso(from), DateText::iso(to)});
+}

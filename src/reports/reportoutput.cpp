@@ -1,0 +1,59 @@
+#include "reportoutput.h"
+
+#include "reports/reportpreview.h"
+#include "reports/reportrenderer.h"
+#include "ui/appcontext.h"
+#include "ui/failure.h"
+
+#include <QDir>
+#include <QProgressDialog>
+#include <QStandardPaths>
+
+namespace ReportOutput {
+
+ReportPreview *preview(AppContext &context, const ReportTemplate &layout, ReportData data, QWidget *parent)
+{
+    auto *window = new ReportPreview(context, layout, std::move(data), parent);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, const ReportData &data,
+                           const QString &path, QWidget *parent)
+{
+    QProgressDialog progress(QStringLiteral("Menulis PDF..."), QStringLiteral("Batal"), 0,
+                             ReportRenderer(layout, data).pageCount(), parent);
+    progress.setObjectName(QStringLiteral("pdfProgress"));
+    progress.setWindowTitle(QStringLiteral("Export ke PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setValue(0);
+    const PdfExport::Result result = PdfExport::write(layout, data, path, [&progress](int page, int) {
+        progress.setValue(page);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!result.written && !result.cancelled)
+        Failure::show(context.messages, QStringLiteral("Ralat!.. export ke PDF gagal."), result.error);
+    return result;
+}
+
+QString folder(const AppContext &context)
+{
+    QString dir = context.settings.outputFolder;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString pathIn(const AppContext &context, const QString &fileName)
+{
+    return QDir(folder(context)).filePath(fileName);
+}
+
+QString doneMessage() { return QStringLiteral("Export ke PDF siap..."); }
+
+} // namespace ReportOutput

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "reports/pdfexport.h"
+#include "reports/reportdata.h"
+#include "reports/reporttemplate.h"
+
+#include <QString>
+
+class QWidget;
+class ReportPreview;
+struct AppContext;
+
+// What the report handlers share: the preview over a window, and a PDF written under a
+// progress window.
+namespace ReportOutput {
+// The preview window, shown over parent; it keeps its rows until it is closed.
+ReportPreview *preview(AppContext &context, const ReportTemplate &layout, ReportData data, QWidget *parent);
+
+// Writes the PDF with a progress window; failures are shown through the message service.
+PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, const ReportData &data,
+                           const QString &path, QWidget *parent);
+
+// The folder of the report files, made when it is missing.
+QString folder(const AppContext &context);
+QString pathIn(const AppContext &context, const QString &fileName);
+
+// The message after an export.
+QString doneMessage();
+} // namespace ReportOutput

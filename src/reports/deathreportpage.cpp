@@ -41,7 +41,7 @@ DeathReportPage::DeathReportPage(AppContext &context, QWidget *parent)
 {
     ui->setupUi(this);
     // The caption names the folder the file goes to.
-    const QString folder = m_context.settings.outputFolder;
+    const QString folder = ReportOutput::folderName(m_context.settings);
     ui->RadioButton2->setText(QStringLiteral("Save to PDF (\"%1\")")
                                   .arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName(QStringLiteral("xxxx"))))));
     connect(ui->Edit10, &QLineEdit::textChanged, this, &DeathReportPage::Edit10KeyUp);

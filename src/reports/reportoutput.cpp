@@ -40,11 +40,16 @@ PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, co
     return result;
 }
 
+QString folderName(const AppSettings &settings)
+{
+    if (!settings.outputFolder.isEmpty())
+        return settings.outputFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString folder(const AppContext &context)
 {
-    QString dir = context.settings.outputFolder;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dir = folderName(context.settings);
     QDir().mkpath(dir);
     return dir;
 }

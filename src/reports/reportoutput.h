@@ -9,6 +9,7 @@
 class QWidget;
 class ReportPreview;
 struct AppContext;
+struct AppSettings;
 
 // What the report handlers share: the preview over a window, and a PDF written under a
 // progress window.
@@ -20,7 +21,9 @@ ReportPreview *preview(AppContext &context, const ReportTemplate &layout, Report
 PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, const ReportData &data,
                            const QString &path, QWidget *parent);
 
-// The folder of the report files, made when it is missing.
+// The folder of the report files: the setting, else the user's documents folder.
+QString folderName(const AppSettings &settings);
+// The same folder, made when it is missing.
 QString folder(const AppContext &context);
 QString pathIn(const AppContext &context, const QString &fileName);
 

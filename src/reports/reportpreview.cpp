@@ -6,6 +6,7 @@
 #include "ui/appcontext.h"
 #include "ui/messageservice.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -14,6 +15,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -38,6 +40,10 @@ ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, 
     m_view->setObjectName(QStringLiteral("previewPages"));
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paint);
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::showPage);
+    // Scrolling moves the current page without telling: the page shown follows the scroll bar.
+    if (auto *area = m_view->findChild<QAbstractScrollArea *>())
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::showPage,
+                Qt::QueuedConnection);
 
     QStyle *s = style();
     const auto add = [&](const char *name, const QString &text, QStyle::StandardPixmap icon,
@@ -64,17 +70,29 @@ ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, 
         [this] { m_view->fitInView(); });
     bar->addSeparator();
     add("previewFirst", QStringLiteral("Pertama"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::Key_Home),
-        [this] { m_view->setCurrentPage(1); });
+        [this] {
+            m_view->setCurrentPage(1);
+            showPage();
+        });
     add("previewPrevious", QStringLiteral("Sebelum"), QStyle::SP_MediaSeekBackward,
-        QKeySequence(Qt::Key_PageUp), [this] { m_view->setCurrentPage(qMax(1, m_view->currentPage() - 1)); });
+        QKeySequence(Qt::Key_PageUp), [this] {
+            m_view->setCurrentPage(qMax(1, m_view->currentPage() - 1));
+            showPage();
+        });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setObjectName(QStringLiteral("previewPage"));
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_pageLabel);
     add("previewNext", QStringLiteral("Seterusnya"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown),
-        [this] { m_view->setCurrentPage(qMin(pageCount(), m_view->currentPage() + 1)); });
+        [this] {
+            m_view->setCurrentPage(qMin(pageCount(), m_view->currentPage() + 1));
+            showPage();
+        });
     add("previewLast", QStringLiteral("Akhir"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::Key_End),
-        [this] { m_view->setCurrentPage(pageCount()); });
+        [this] {
+            m_view->setCurrentPage(pageCount());
+            showPage();
+        });
     bar->addSeparator();
     add("previewClose", QStringLiteral("Tutup"), QStyle::SP_DialogCloseButton, QKeySequence(), &QDialog::close);
 

@@ -7,7 +7,6 @@
 ReportData ReportStore::read(const QString &sql, std::initializer_list<QVariant> values) const
 {
     QSqlQuery q = m_db.exec(sql, values);
-    q.setForwardOnly(true);
     ReportData data;
     const QSqlRecord record = q.record();
     const int n = record.count();

@@ -55,10 +55,23 @@ PdfText PdfText::read(const QString &file)
 
 QString PdfText::pageText(int page) const
 {
-    QStringList parts;
+    // Lines top to bottom (words whose tops lie within a millimetre), each left to right.
+    QList<PdfWord> onPage;
     for (const PdfWord &w : words)
         if (w.page == page)
+            onPage.append(w);
+    std::sort(onPage.begin(), onPage.end(), [](const PdfWord &a, const PdfWord &b) { return a.top < b.top; });
+    QStringList parts;
+    for (qsizetype i = 0; i < onPage.size();) {
+        qsizetype end = i + 1;
+        while (end < onPage.size() && onPage[end].top - onPage[i].top < 1.0)
+            ++end;
+        QList<PdfWord> line = onPage.mid(i, end - i);
+        std::sort(line.begin(), line.end(), [](const PdfWord &a, const PdfWord &b) { return a.left < b.left; });
+        for (const PdfWord &w : line)
             parts.append(w.text);
+        i = end;
+    }
     return parts.join(u' ');
 }
 

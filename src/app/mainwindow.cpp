@@ -378,9 +378,18 @@ void MainWindow::MenuItem34Click()
         return;
     const ReportTemplate &layout = ReportTemplates::allHeads();
     const QString path = SaveFileChooser::choose(this, ReportOutput::pathIn(m_context, layout.pdfName));
-    if (!path.isEmpty() && !ReportOutput::writePdf(m_context, layout, *rows, path, this).written)
-        return; // the failure has been shown; a cancelled progress window ends here too
-    m_context.messages->information(ReportOutput::doneMessage());
+    MessageService *messages = m_context.messages;
+    const auto done = [messages](const PdfExport::Result &result) {
+        // Told once the export step is over, whether the clerk went through or turned back; a
+        // failure has been shown instead.
+        if (result.written || result.cancelled)
+            messages->information(ReportOutput::doneMessage());
+    };
+    if (path.isEmpty()) {
+        done({false, true, {}});
+        return;
+    }
+    ReportOutput::writeChosenPdf(m_context, layout, *rows, path, this, done);
 }
 
 void MainWindow::MenuItem2Click()

@@ -4,8 +4,11 @@
 #include "reports/reportrenderer.h"
 #include "ui/appcontext.h"
 #include "ui/failure.h"
+#include "ui/messageservice.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QStandardPaths>
 
@@ -38,6 +41,26 @@ PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, co
     if (!result.written && !result.cancelled)
         Failure::show(context.messages, QStringLiteral("Ralat!.. export ke PDF gagal."), result.error);
     return result;
+}
+
+void writeChosenPdf(AppContext &context, const ReportTemplate &layout, ReportData data, const QString &path,
+                    QWidget *parent, std::function<void(const PdfExport::Result &)> done)
+{
+    const auto write = [&context, &layout, data = std::move(data), path, parent = QPointer<QWidget>(parent),
+                        done = std::move(done)](bool yes) {
+        PdfExport::Result result;
+        result.cancelled = !yes;
+        if (yes)
+            result = writePdf(context, layout, data, path, parent);
+        done(result);
+    };
+    if (!QFileInfo::exists(path)) {
+        write(true);
+        return;
+    }
+    context.messages->confirm(QStringLiteral("Fail %1 telah ada. Gantikan fail ini?")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              write);
 }
 
 QString folderName(const AppSettings &settings)

@@ -5,6 +5,7 @@
 #include "reports/reporttemplate.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 class ReportPreview;
@@ -20,6 +21,11 @@ ReportPreview *preview(AppContext &context, const ReportTemplate &layout, Report
 // Writes the PDF with a progress window; failures are shown through the message service.
 PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, const ReportData &data,
                            const QString &path, QWidget *parent);
+
+// Writes the PDF to a file the clerk chose, asking first when a file of that name exists;
+// done runs afterwards with what came of it (cancelled when the clerk kept the old file).
+void writeChosenPdf(AppContext &context, const ReportTemplate &layout, ReportData data, const QString &path,
+                    QWidget *parent, std::function<void(const PdfExport::Result &)> done);
 
 // The folder of the report files: the setting, else the user's documents folder.
 QString folderName(const AppSettings &settings);

@@ -137,6 +137,9 @@ void ReportPreview::exportPdf()
     const QString path = SaveFileChooser::choose(this, ReportOutput::pathIn(m_context, m_pdfName));
     if (path.isEmpty())
         return;
-    if (ReportOutput::writePdf(m_context, m_layout, m_data, path, this).written)
-        m_context.messages->information(ReportOutput::doneMessage());
+    MessageService *messages = m_context.messages;
+    ReportOutput::writeChosenPdf(m_context, m_layout, m_data, path, this, [messages](const PdfExport::Result &r) {
+        if (r.written)
+            messages->information(ReportOutput::doneMessage());
+    });
 }

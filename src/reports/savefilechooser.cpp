@@ -15,9 +15,10 @@ QString choose(QWidget *parent, const QString &proposed)
 {
     if (current())
         return current()(parent, proposed);
-    // The dialog asks before an existing file is replaced.
+    // The question before an existing file is replaced is the program's own, in Malay.
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Export ke PDF"), proposed,
-                                        QStringLiteral("Fail PDF (*.pdf)"));
+                                        QStringLiteral("Fail PDF (*.pdf)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void setChooser(Chooser chooser) { current() = std::move(chooser); }

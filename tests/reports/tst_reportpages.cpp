@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -504,6 +505,24 @@ void TestReportPages::allHeadsToPdf()
                                        DateText::shortDate(QDate(2025, 3, 15)) + " BIL. NO KP NAMA"));
     QVERIFY(pdf.pages[0].width() > pdf.pages[0].height());
     QVERIFY(PdfTools::encryption(chosen).contains("modify annotations: allowed"));
+
+    // A file of the chosen name: kept when the clerk says no, replaced on yes.
+    QFile chosenFile(chosen);
+    QVERIFY(chosenFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    chosenFile.write("old");
+    chosenFile.close();
+    const QString question =
+        QStringLiteral("Fail %1 telah ada. Gantikan fail ini?").arg(QDir::toNativeSeparators(chosen));
+    d.messages().clear();
+    d.messages().scriptAnswers({false});
+    d.trigger("MenuItem34");
+    QCOMPARE(d.messages().texts(), QStringList({question, Done}));
+    QCOMPARE(QFileInfo(chosen).size(), 3);
+    d.messages().clear();
+    d.messages().scriptAnswers({true});
+    d.trigger("MenuItem34");
+    QCOMPARE(d.messages().texts(), QStringList({question, Done}));
+    QVERIFY(PdfText::read(chosen).pageText(1).contains("800101-01-5001 ALI"));
 
     // A cancelled dialog writes nothing; the message follows the export step all the same.
     d.messages().clear();

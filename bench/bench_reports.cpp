@@ -16,14 +16,19 @@ namespace {
 ReportData households(int n)
 {
     ReportData data;
-    data.columns = {"nokadpengenalan", "nama",       "lastyuran",  "noahli",
+    data.columns = {"nokadpengenalan", "nama",         "lastyuran",  "noahli",
                     "notelefon",       "tarikhdaftar", "tahunyuran", "statuskeahlianid"};
     data.values.reserve(qsizetype(n) * data.columns.size());
     for (int i = 0; i < n; ++i) {
-        data.values += {QStringLiteral("8%1-10-5%2").arg(i % 100000, 5, 10, QChar(u'0')).arg(i % 1000, 3, 10, QChar(u'0')),
-                        QStringLiteral("AHLI NOMBOR %1 BIN ABDULLAH").arg(i), QStringLiteral("01/02/2025"),
-                        QStringLiteral("K%1").arg(i, 7, 10, QChar(u'0')), QStringLiteral("012-3456789"),
-                        QStringLiteral("2020-05-06"), QStringLiteral("2025"),
+        data.values += {QStringLiteral("8%1-10-5%2")
+                            .arg(i % 100000, 5, 10, QChar(u'0'))
+                            .arg(i % 1000, 3, 10, QChar(u'0')),
+                        QStringLiteral("AHLI NOMBOR %1 BIN ABDULLAH").arg(i),
+                        QStringLiteral("01/02/2025"),
+                        QStringLiteral("K%1").arg(i, 7, 10, QChar(u'0')),
+                        QStringLiteral("012-3456789"),
+                        QStringLiteral("2020-05-06"),
+                        QStringLiteral("2025"),
                         i % 7 ? QStringLiteral("AKTIF") : QStringLiteral("TIDAK AKTIF")};
     }
     return data;

@@ -42,22 +42,29 @@ DeathReportPage::DeathReportPage(AppContext &context, QWidget *parent)
     ui->setupUi(this);
     // The caption names the folder the file goes to.
     const QString folder = ReportOutput::folderName(m_context.settings);
-    ui->RadioButton2->setText(QStringLiteral("Save to PDF (\"%1\")")
-                                  .arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName(QStringLiteral("xxxx"))))));
+    ui->RadioButton2->setText(
+        QStringLiteral("Save to PDF (\"%1\")")
+            .arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName(QStringLiteral("xxxx"))))));
     connect(ui->Edit10, &QLineEdit::textChanged, this, &DeathReportPage::Edit10KeyUp);
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &DeathReportPage::CheckBox1Change);
     connect(ui->Button4, &QPushButton::clicked, this, &DeathReportPage::Button4Click);
     PageButtons::apply(this);
 }
 
-DeathReportPage::~DeathReportPage() { delete ui; }
+DeathReportPage::~DeathReportPage()
+{
+    delete ui;
+}
 
 QString DeathReportPage::fileName(const QString &suffix)
 {
     return QStringLiteral("khairatmati_") + suffix + QStringLiteral(".pdf");
 }
 
-void DeathReportPage::Edit10KeyUp() { ui->Button4->setEnabled(ui->Edit10->text().length() == YearLength); }
+void DeathReportPage::Edit10KeyUp()
+{
+    ui->Button4->setEnabled(ui->Edit10->text().length() == YearLength);
+}
 
 void DeathReportPage::CheckBox1Change()
 {
@@ -75,7 +82,8 @@ void DeathReportPage::Button4Click()
     try {
         data = ReportStore(m_context.db).deaths(all ? QString() : year);
     } catch (const DbError &e) {
-        Failure::show(m_context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."), e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."),
+                      e.message());
         return;
     }
     if (data.isEmpty()) {
@@ -86,7 +94,8 @@ void DeathReportPage::Button4Click()
     data.variables.insert(QStringLiteral("tahun"), suffix);
 
     if (ui->RadioButton1->isChecked()) {
-        ReportPreview *preview = ReportOutput::preview(m_context, ReportTemplates::deaths(), std::move(data), window());
+        ReportPreview *preview =
+            ReportOutput::preview(m_context, ReportTemplates::deaths(), std::move(data), window());
         preview->setPdfName(fileName(suffix));
         return;
     }

@@ -39,8 +39,9 @@ QByteArray applySettings(const QByteArray &pdf, const PdfSettings &settings)
         // that nobody keeps: the report is never meant to be unlocked.
         const QByteArray owner = QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
                                  QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-        writer.setR6EncryptionParameters("", owner.constData(), true, settings.allowCopy, settings.allowModify,
-                                         settings.allowAnnotate, settings.allowAnnotate, settings.allowModify,
+        writer.setR6EncryptionParameters("", owner.constData(), true, settings.allowCopy,
+                                         settings.allowModify, settings.allowAnnotate, settings.allowAnnotate,
+                                         settings.allowModify,
                                          settings.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, true);
     }
     writer.write();

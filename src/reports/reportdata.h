@@ -14,5 +14,8 @@ struct ReportData {
     int rowCount() const { return columns.isEmpty() ? 0 : int(values.size() / columns.size()); }
     bool isEmpty() const { return rowCount() == 0; }
     int column(const QString &name) const { return int(columns.indexOf(name)); }
-    const QString &value(int row, int column) const { return values.at(qsizetype(row) * columns.size() + column); }
+    const QString &value(int row, int column) const
+    {
+        return values.at(qsizetype(row) * columns.size() + column);
+    }
 };

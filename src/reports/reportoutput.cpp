@@ -58,9 +58,8 @@ void writeChosenPdf(AppContext &context, const ReportTemplate &layout, ReportDat
         write(true);
         return;
     }
-    context.messages->confirm(QStringLiteral("Fail %1 telah ada. Gantikan fail ini?")
-                                  .arg(QDir::toNativeSeparators(path)),
-                              write);
+    context.messages->confirm(
+        QStringLiteral("Fail %1 telah ada. Gantikan fail ini?").arg(QDir::toNativeSeparators(path)), write);
 }
 
 QString folderName(const AppSettings &settings)
@@ -82,6 +81,9 @@ QString pathIn(const AppContext &context, const QString &fileName)
     return QDir(folder(context)).filePath(fileName);
 }
 
-QString doneMessage() { return QStringLiteral("Export ke PDF siap..."); }
+QString doneMessage()
+{
+    return QStringLiteral("Export ke PDF siap...");
+}
 
 } // namespace ReportOutput

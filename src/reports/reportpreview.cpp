@@ -20,8 +20,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, ReportData data, QWidget *parent)
-    : QDialog(parent), m_context(context), m_layout(layout), m_data(std::move(data)), m_pdfName(layout.pdfName)
+ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, ReportData data,
+                             QWidget *parent)
+    : QDialog(parent), m_context(context), m_layout(layout), m_data(std::move(data)),
+      m_pdfName(layout.pdfName)
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(QStringLiteral("Pratonton Lapuran"));
@@ -83,8 +85,8 @@ ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, 
     m_pageLabel->setObjectName(QStringLiteral("previewPage"));
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_pageLabel);
-    add("previewNext", QStringLiteral("Seterusnya"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown),
-        [this] {
+    add("previewNext", QStringLiteral("Seterusnya"), QStyle::SP_MediaSeekForward,
+        QKeySequence(Qt::Key_PageDown), [this] {
             m_view->setCurrentPage(qMin(pageCount(), m_view->currentPage() + 1));
             showPage();
         });
@@ -94,7 +96,8 @@ ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, 
             showPage();
         });
     bar->addSeparator();
-    add("previewClose", QStringLiteral("Tutup"), QStyle::SP_DialogCloseButton, QKeySequence(), &QDialog::close);
+    add("previewClose", QStringLiteral("Tutup"), QStyle::SP_DialogCloseButton, QKeySequence(),
+        &QDialog::close);
 
     auto *layoutBox = new QVBoxLayout(this);
     layoutBox->setContentsMargins(0, 0, 0, 0);
@@ -112,16 +115,29 @@ ReportPreview::ReportPreview(AppContext &context, const ReportTemplate &layout, 
     m_view->fitToWidth();
 }
 
-ReportPreview::~ReportPreview() { delete m_printer; }
+ReportPreview::~ReportPreview()
+{
+    delete m_printer;
+}
 
-int ReportPreview::pageCount() const { return m_view->pageCount(); }
-int ReportPreview::currentPage() const { return m_view->currentPage(); }
+int ReportPreview::pageCount() const
+{
+    return m_view->pageCount();
+}
+int ReportPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
 
-void ReportPreview::paint(QPrinter *printer) { ReportRenderer(m_layout, m_data).render(printer); }
+void ReportPreview::paint(QPrinter *printer)
+{
+    ReportRenderer(m_layout, m_data).render(printer);
+}
 
 void ReportPreview::showPage()
 {
-    m_pageLabel->setText(QStringLiteral("Halaman %1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
+    m_pageLabel->setText(
+        QStringLiteral("Halaman %1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
 }
 
 void ReportPreview::printReport()
@@ -138,8 +154,9 @@ void ReportPreview::exportPdf()
     if (path.isEmpty())
         return;
     MessageService *messages = m_context.messages;
-    ReportOutput::writeChosenPdf(m_context, m_layout, m_data, path, this, [messages](const PdfExport::Result &r) {
-        if (r.written)
-            messages->information(ReportOutput::doneMessage());
-    });
+    ReportOutput::writeChosenPdf(m_context, m_layout, m_data, path, this,
+                                 [messages](const PdfExport::Result &r) {
+                                     if (r.written)
+                                         messages->information(ReportOutput::doneMessage());
+                                 });
 }

@@ -15,7 +15,8 @@ struct AppContext;
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    ReportPreview(AppContext &context, const ReportTemplate &layout, ReportData data, QWidget *parent = nullptr);
+    ReportPreview(AppContext &context, const ReportTemplate &layout, ReportData data,
+                  QWidget *parent = nullptr);
     ~ReportPreview() override;
 
     QPrintPreviewWidget *view() const { return m_view; }

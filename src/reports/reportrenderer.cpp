@@ -173,7 +173,8 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
             const ReportItem &item = band.items[i];
             Placed p;
             p.rect = QRectF(item.left * pxX, item.top * px, item.width * pxX, item.height * px);
-            p.flags = int(item.align) | Qt::AlignVCenter | Qt::TextSingleLine | (item.clip ? 0 : Qt::TextDontClip);
+            p.flags =
+                int(item.align) | Qt::AlignVCenter | Qt::TextSingleLine | (item.clip ? 0 : Qt::TextDontClip);
             p.font = fontIndex(item);
             p.kind = item.kind;
             if (isData && item.kind == ReportItem::Kind::Field) {
@@ -187,8 +188,8 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
             out.items.append(p);
         }
         for (const ReportRule &rule : band.rules)
-            out.rules.append({QLineF(rule.left * pxX, rule.top * px, rule.right * pxX, rule.top * px),
-                              rule.doubleRule});
+            out.rules.append(
+                {QLineF(rule.left * pxX, rule.top * px, rule.right * pxX, rule.top * px), rule.doubleRule});
         return out;
     };
     const PlacedBand title = place(m_layout.title, false);

@@ -21,10 +21,11 @@ ReportData ReportStore::read(const QString &sql, std::initializer_list<QVariant>
 
 ReportData ReportStore::allHeads() const
 {
-    return read(QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli,"
-                               " akaun.notelefon, akaun.tarikhdaftar, akaun.tahunyuran, akaun.statuskeahlianid "
-                               "from ahli INNER JOIN akaun"
-                               " ON ahli.nokadpengenalan = akaun.iclink"));
+    return read(
+        QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli,"
+                       " akaun.notelefon, akaun.tarikhdaftar, akaun.tahunyuran, akaun.statuskeahlianid "
+                       "from ahli INNER JOIN akaun"
+                       " ON ahli.nokadpengenalan = akaun.iclink"));
 }
 
 ReportData ReportStore::headsWithStatus(const QString &status) const
@@ -39,11 +40,12 @@ ReportData ReportStore::headsWithStatus(const QString &status) const
 ReportData ReportStore::headsWithoutHeirs() const
 {
     // The household's columns are named, not "*": the count column has no portable name.
-    return read(QStringLiteral("select test.nokadpengenalan, test.nama, akaun.noahli, akaun.notelefon, "
-                               "akaun.tarikhdaftar, akaun.lastyuran, akaun.tahunyuran, akaun.statuskeahlianid "
-                               "from (SELECT ahli.nokadpengenalan, ahli.nama, ahli.akaunid, count(*) as n "
-                               "from ahli Group by ahli.akaunid HAVING COUNT(*) = 1 ) as test "
-                               "INNER JOIN akaun ON test.nokadpengenalan = akaun.iclink order by akaun.noahli"));
+    return read(
+        QStringLiteral("select test.nokadpengenalan, test.nama, akaun.noahli, akaun.notelefon, "
+                       "akaun.tarikhdaftar, akaun.lastyuran, akaun.tahunyuran, akaun.statuskeahlianid "
+                       "from (SELECT ahli.nokadpengenalan, ahli.nama, ahli.akaunid, count(*) as n "
+                       "from ahli Group by ahli.akaunid HAVING COUNT(*) = 1 ) as test "
+                       "INNER JOIN akaun ON test.nokadpengenalan = akaun.iclink order by akaun.noahli"));
 }
 
 ReportData ReportStore::deaths(const QString &year) const

@@ -208,12 +208,13 @@ ReportTemplate makePayments()
                      variable(Kind::Variable, QStringLiteral("hingga"), 131, 30)};
     t.title.rules = {{0, PortraitWidth, 8}};
     const auto right = Qt::AlignRight;
-    addColumns(t, PortraitWidth,
-               {{"BIL", 0, Kind::LineNo, "", 10},
-                {"TARIKH", 11, Kind::Field, "tarikh", 21},
-                {"SEQ. NO", 34, Kind::Field, "seqno", 17},
-                {"KETERANGAN", 56, Kind::Field, "keterangan", 88},
-                {"JUMLAH RM", 164, Kind::Field, "keluar", 22, right, right, ReportItem::Format::TwoDecimals}});
+    addColumns(
+        t, PortraitWidth,
+        {{"BIL", 0, Kind::LineNo, "", 10},
+         {"TARIKH", 11, Kind::Field, "tarikh", 21},
+         {"SEQ. NO", 34, Kind::Field, "seqno", 17},
+         {"KETERANGAN", 56, Kind::Field, "keterangan", 88},
+         {"JUMLAH RM", 164, Kind::Field, "keluar", 22, right, right, ReportItem::Format::TwoDecimals}});
 
     // The total on one line, a rule above and below.
     t.summary.height = 11;

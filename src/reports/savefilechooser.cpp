@@ -21,5 +21,8 @@ QString choose(QWidget *parent, const QString &proposed)
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-void setChooser(Chooser chooser) { current() = std::move(chooser); }
+void setChooser(Chooser chooser)
+{
+    current() = std::move(chooser);
+}
 } // namespace SaveFileChooser

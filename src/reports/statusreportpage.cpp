@@ -19,9 +19,15 @@ StatusReportPage::StatusReportPage(AppContext &context, QWidget *parent)
     PageButtons::apply(this);
 }
 
-StatusReportPage::~StatusReportPage() { delete ui; }
+StatusReportPage::~StatusReportPage()
+{
+    delete ui;
+}
 
-void StatusReportPage::ComboBox5ClosePopup() { ui->bt_rep_aktif->setEnabled(ui->ComboBox5->currentIndex() >= 0); }
+void StatusReportPage::ComboBox5ClosePopup()
+{
+    ui->bt_rep_aktif->setEnabled(ui->ComboBox5->currentIndex() >= 0);
+}
 
 void StatusReportPage::bt_rep_aktifClick()
 {
@@ -30,7 +36,8 @@ void StatusReportPage::bt_rep_aktifClick()
     try {
         data = ReportStore(m_context.db).headsWithStatus(status);
     } catch (const DbError &e) {
-        Failure::show(m_context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."), e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."),
+                      e.message());
         return;
     }
     if (data.isEmpty()) {

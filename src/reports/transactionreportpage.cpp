@@ -27,13 +27,17 @@ TransactionReportPage::TransactionReportPage(AppContext &context, QWidget *paren
         edit->setDate(Clock::today());
     }
     ui->c_transaksi->setCurrentIndex(-1);
-    connect(ui->c_transaksi, &QComboBox::currentIndexChanged, this, &TransactionReportPage::c_transaksiChange);
+    connect(ui->c_transaksi, &QComboBox::currentIndexChanged, this,
+            &TransactionReportPage::c_transaksiChange);
     connect(ui->bt_janakeluarmasuk, &QPushButton::clicked, this,
             &TransactionReportPage::bt_janakeluarmasukClick);
     PageButtons::apply(this);
 }
 
-TransactionReportPage::~TransactionReportPage() { delete ui; }
+TransactionReportPage::~TransactionReportPage()
+{
+    delete ui;
+}
 
 void TransactionReportPage::c_transaksiChange()
 {
@@ -50,7 +54,8 @@ void TransactionReportPage::bt_janakeluarmasukClick()
         const ReportStore store(m_context.db);
         data = receipts ? store.receipts(from, to) : store.payments(from, to);
     } catch (const DbError &e) {
-        Failure::show(m_context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."), e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. lapuran tidak dapat dijana."),
+                      e.message());
         return;
     }
     if (data.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/datetext.h"
 #include "members/headliststore.h"
 #include "support/recordingmessageservice.h"
+#include "reports/savefilechooser.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
@@ -26,6 +27,11 @@ class TestMenus : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
+    // The PDF export's save dialog is cancelled: no dialog waits for an answer.
+    void initTestCase()
+    {
+        SaveFileChooser::setChooser([](QWidget *, const QString &) { return QString(); });
+    }
     void menuTreeAsDesigned();
     void toolBarAsDesigned();
     void entryByLevel_data();
@@ -407,7 +413,11 @@ void TestMenus::entryByLevel()
 
         const bool runs = throughHandler || enabled;
         if (runs && letThrough) {
-            QVERIFY(d.messages.messages().isEmpty());
+            // The PDF export of all heads ends with its message, even when its dialog is cancelled.
+            if (entry == QLatin1String("MenuItem34"))
+                QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Export ke PDF siap...")});
+            else
+                QVERIFY(d.messages.messages().isEmpty());
             QCOMPARE(d.page(), page == -1 ? start : page);
             QCOMPARE(prepared(d), prepares);
         } else if (runs) {

@@ -95,30 +95,34 @@ struct Desk {
         db().exec(QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, lastyuran, tahunyuran, "
                                  "statuskeahlianid, tarikhdaftar) values (?,?,?,?,?,?,?,?)"),
                   {id, ic, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')), QStringLiteral("012-3456789"),
-                   QStringLiteral("01/02/2025"), QStringLiteral("2025"), status, QStringLiteral("2020-05-06")});
+                   QStringLiteral("01/02/2025"), QStringLiteral("2025"), status,
+                   QStringLiteral("2020-05-06")});
         person(id, ic, nama, ic);
     }
     void person(int akaunid, const QString &ic, const QString &nama, const QString &icketua)
     {
-        db().exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, icketua) values (?,?,?,?)"),
-                  {ic, akaunid, nama, icketua});
+        db().exec(
+            QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, icketua) values (?,?,?,?)"),
+            {ic, akaunid, nama, icketua});
     }
     void death(const QString &ic, const QString &nama, const QString &year, const QString &month,
                const QString &payout)
     {
-        db().exec(QStringLiteral("insert into kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, "
-                                 "tarikhmati, generasi, bulan, jum_khairat) values (?,?,?,?,?,?,?,?,?,?)"),
-                  {ic, 1, nama, QStringLiteral("L12"), QStringLiteral("TANAH PERKUBURAN ISLAM"), year,
-                   QStringLiteral("02/03/2025"), 1, month, payout});
+        db().exec(
+            QStringLiteral("insert into kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, "
+                           "tarikhmati, generasi, bulan, jum_khairat) values (?,?,?,?,?,?,?,?,?,?)"),
+            {ic, 1, nama, QStringLiteral("L12"), QStringLiteral("TANAH PERKUBURAN ISLAM"), year,
+             QStringLiteral("02/03/2025"), 1, month, payout});
     }
     // One ledger row: a receipt when masuk is set, else a payment.
     void ledger(int seqno, const QString &tarikh, const QString &keterangan, const QVariant &masuk,
                 const QVariant &keluar, const QVariant &bank = QVariant(QMetaType::fromType<QString>()))
     {
-        db().exec(QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, masuk, keluar, bank) "
-                                 "values (?,?,?,?,?,?,?)"),
-                  {QStringLiteral("%1").arg(seqno, 6, 10, QChar(u'0')), tarikh, QStringLiteral("LAIN"), keterangan,
-                   masuk, keluar, bank});
+        db().exec(
+            QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, masuk, keluar, bank) "
+                           "values (?,?,?,?,?,?,?)"),
+            {QStringLiteral("%1").arg(seqno, 6, 10, QChar(u'0')), tarikh, QStringLiteral("LAIN"), keterangan,
+             masuk, keluar, bank});
     }
 
     QTemporaryDir folder;
@@ -174,7 +178,8 @@ void TestReportPages::statusPageEnabling()
     QVERIFY(button->isEnabled());
     // Tab goes on to the button, Enter presses it.
     QTest::keyClick(combo, Qt::Key_Tab);
-    QVERIFY2(button->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+    QVERIFY2(button->hasFocus(),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
     QTest::keyClick(button, Qt::Key_Return);
     QCOMPARE(d.messages().last(), QStringLiteral("Tiada rekod untuk dipamerkan."));
 }
@@ -216,8 +221,9 @@ void TestReportPages::deathPageEnabling()
     QVERIFY(!button->isEnabled());
 
     // The caption names the folder the file goes to: the one in force when the page was made.
-    const QString made = QDir::toNativeSeparators(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("khairatmati_xxxx.pdf"));
+    const QString made =
+        QDir::toNativeSeparators(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                     .filePath("khairatmati_xxxx.pdf"));
     QCOMPARE(d.w<QRadioButton>("RadioButton2")->text(), QStringLiteral("Save to PDF (\"%1\")").arg(made));
     Q_UNUSED(file);
 }
@@ -246,11 +252,16 @@ void TestReportPages::noRowsMessages_data()
 {
     QTest::addColumn<QString>("run");
     QTest::addColumn<QString>("message");
-    QTest::newRow("status") << "status" << "Tiada rekod untuk dipamerkan.";
-    QTest::newRow("deaths of a year") << "year" << "Tiada Rekod Kematian Pada Tahun 1999";
-    QTest::newRow("all deaths") << "all" << "Tiada Rekod Kematian Pada Tahun 19";
-    QTest::newRow("receipts") << "masuk" << "Tiada rekod transaksi masuk..";
-    QTest::newRow("payments") << "keluar" << "Tiada rekod transaksi keluar..";
+    QTest::newRow("status") << "status"
+                            << "Tiada rekod untuk dipamerkan.";
+    QTest::newRow("deaths of a year") << "year"
+                                      << "Tiada Rekod Kematian Pada Tahun 1999";
+    QTest::newRow("all deaths") << "all"
+                                << "Tiada Rekod Kematian Pada Tahun 19";
+    QTest::newRow("receipts") << "masuk"
+                              << "Tiada rekod transaksi masuk..";
+    QTest::newRow("payments") << "keluar"
+                              << "Tiada rekod transaksi keluar..";
 }
 
 // Nothing to show: the message, no preview, no file, and the page as it was.
@@ -282,9 +293,10 @@ void TestReportPages::noRowsMessages()
     QCOMPARE(d.messages().texts(), QStringList{message});
     QVERIFY(!d.preview());
     QVERIFY(QDir(d.folder.path()).isEmpty());
-    QVERIFY(d.page()->findChild<QPushButton *>(
-                        run == "status" ? "bt_rep_aktif" : run == "masuk" || run == "keluar" ? "bt_janakeluarmasuk"
-                                                                                            : "Button4")
+    QVERIFY(d.page()
+                ->findChild<QPushButton *>(run == "status"                     ? "bt_rep_aktif"
+                                           : run == "masuk" || run == "keluar" ? "bt_janakeluarmasuk"
+                                                                               : "Button4")
                 ->isEnabled());
 }
 
@@ -305,7 +317,8 @@ void TestReportPages::statusReport()
     const PdfText pdf = d.previewPdf("status.pdf");
     QCOMPARE(d.messages().last(), Done);
     const QString text = pdf.pageText(1);
-    QVERIFY2(text.startsWith("LAPURAN STATUS AHLI - AKTIF BIL NO KP NO AHLI NAMA LST BAYAR TAHUN"), qPrintable(text));
+    QVERIFY2(text.startsWith("LAPURAN STATUS AHLI - AKTIF BIL NO KP NO AHLI NAMA LST BAYAR TAHUN"),
+             qPrintable(text));
     QVERIFY(text.contains("1 800101-01-5002 K0000002 BADRUL 01/02/2025 2025 2 800101-01-5001 K0000001 ZAKI"));
     QVERIFY(!text.contains("CHE MAT"));
     QCOMPARE(pdf.pages[0].width() < pdf.pages[0].height(), true); // portrait
@@ -321,7 +334,8 @@ void TestReportPages::deathsReport_data()
                                     << QStringList{"FEBRUARI", "OKTOBER", "DISEMBER"};
     QTest::newRow("all years, to PDF") << true << true << "khairatmati_SEMUA.pdf"
                                        << QStringList{"JANUARI", "FEBRUARI", "OKTOBER", "DISEMBER"};
-    QTest::newRow("a year, previewed") << false << false << "" << QStringList{"FEBRUARI", "OKTOBER", "DISEMBER"};
+    QTest::newRow("a year, previewed")
+        << false << false << "" << QStringList{"FEBRUARI", "OKTOBER", "DISEMBER"};
 }
 
 // Deaths come by month, December after February; the payout prints as written; a PDF replaces
@@ -363,7 +377,8 @@ void TestReportPages::deathsReport()
         pdf = d.previewPdf("khairatmati_preview.pdf");
     }
     const QString text = pdf.pageText(1);
-    QVERIFY2(text.startsWith(QStringLiteral("LAPURAN KEMATIAN TAHUN %1").arg(all ? "SEMUA" : "2024")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("LAPURAN KEMATIAN TAHUN %1").arg(all ? "SEMUA" : "2024")),
+             qPrintable(text));
     QVERIFY(text.contains("BIL NO KP NAMA TRK MATI PERKUBURAN LOT KUBUR JM SUMBANGAN (RM)"));
     qsizetype at = 0;
     for (const QString &name : names) {
@@ -382,14 +397,14 @@ void TestReportPages::transactionTotals_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("amounts"); // amount, with "B" for a bank receipt
     QTest::addColumn<QString>("closing");     // the closing band as printed
-    QTest::newRow("receipts with grouping")
-        << 0 << QStringList{"1000 B", "200.25", "34.25"}
-        << "JUMLAH RM 1,234.50 KE BANK RM -1,000.00 TUNAI RM 234.50";
+    QTest::newRow("receipts with grouping") << 0 << QStringList{"1000 B", "200.25", "34.25"}
+                                            << "JUMLAH RM 1,234.50 KE BANK RM -1,000.00 TUNAI RM 234.50";
     QTest::newRow("receipts of five, none through the bank")
         << 0 << QStringList{"5"} << "JUMLAH RM 05.00 KE BANK RM -00.00 TUNAI RM 05.00";
     QTest::newRow("receipts, all through the bank")
         << 0 << QStringList{"0.1 B", "0.2 B"} << "JUMLAH RM 00.30 KE BANK RM -00.30 TUNAI RM 00.00";
-    QTest::newRow("payments with grouping") << 1 << QStringList{"1000", "234.5"} << "JUMLAH KELUAR RM 1,234.50";
+    QTest::newRow("payments with grouping")
+        << 1 << QStringList{"1000", "234.5"} << "JUMLAH KELUAR RM 1,234.50";
     QTest::newRow("payments of five") << 1 << QStringList{"5"} << "JUMLAH KELUAR RM 005.00";
 }
 
@@ -404,10 +419,12 @@ void TestReportPages::transactionTotals()
         const QString amount = a.section(u' ', 0, 0);
         const QVariant bank = a.endsWith(" B") ? QVariant("B") : QVariant(QString(""));
         ++seqno;
-        d.ledger(seqno, "2025-03-15", QStringLiteral("BARIS%1").arg(seqno), kind == 0 ? QVariant(amount) : Null,
-                 kind == 1 ? QVariant(amount) : Null, kind == 0 ? bank : Null);
+        d.ledger(seqno, "2025-03-15", QStringLiteral("BARIS%1").arg(seqno),
+                 kind == 0 ? QVariant(amount) : Null, kind == 1 ? QVariant(amount) : Null,
+                 kind == 0 ? bank : Null);
     }
-    d.ledger(++seqno, "2025-03-15", "LAIN ARAH", kind == 1 ? QVariant("7") : Null, kind == 0 ? QVariant("7") : Null);
+    d.ledger(++seqno, "2025-03-15", "LAIN ARAH", kind == 1 ? QVariant("7") : Null,
+             kind == 0 ? QVariant("7") : Null);
     d.trigger("MenuItem30");
     d.w<QComboBox>("c_transaksi")->setCurrentIndex(kind);
     d.w<QPushButton>("bt_janakeluarmasuk")->click();
@@ -444,9 +461,10 @@ void TestReportPages::transactionsInPostingOrderWithinTheRange()
     d.w<QComboBox>("c_transaksi")->setCurrentIndex(0);
     d.w<QPushButton>("bt_janakeluarmasuk")->click();
     const QString text = d.previewPdf("urutan.pdf").pageText(1);
-    QVERIFY2(text.contains("1 2025-03-10 000001 KEDUA 10.00 2 2025-03-01 000002 PERTAMA 20.00 B "
-                           "3 2025-03-31 000003 AKHIR 30.00 JUMLAH RM 60.00 KE BANK RM -20.00 TUNAI RM 40.00"),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains("1 2025-03-10 000001 KEDUA 10.00 2 2025-03-01 000002 PERTAMA 20.00 B "
+                      "3 2025-03-31 000003 AKHIR 30.00 JUMLAH RM 60.00 KE BANK RM -20.00 TUNAI RM 40.00"),
+        qPrintable(text));
 }
 
 // Each run reads the register as it is: a head given an heir leaves the report of heads
@@ -471,8 +489,9 @@ void TestReportPages::headReportsReadTheRegisterAfresh()
     d.window().findChild<QAction *>("Rectangle33")->trigger();
     QVERIFY(d.preview());
     const QString second = d.previewPdf("nowaris2.pdf").pageText(1);
-    QVERIFY(second.contains("LAPURAN AHLI TANPA WARIS BIL NO KP NAMA NO AHLI NO TALIPON TARIKH DAFTAR YURAN TARAF "
-                            "KEAHLIAN 1 800101-01-5002 BAKAR K0000002"));
+    QVERIFY(second.contains(
+        "LAPURAN AHLI TANPA WARIS BIL NO KP NAMA NO AHLI NO TALIPON TARIKH DAFTAR YURAN TARAF "
+        "KEAHLIAN 1 800101-01-5002 BAKAR K0000002"));
     QVERIFY(!second.contains("800101-01-5001"));
     d.closePreviews();
 
@@ -483,8 +502,10 @@ void TestReportPages::headReportsReadTheRegisterAfresh()
     d.closePreviews();
     d.household(4, "800101-01-5004", "DOLAH", "AKTIF");
     d.trigger("Rectangle23");
-    QVERIFY(d.previewPdf("semua2.pdf").pageText(1).contains("4 800101-01-5004 DOLAH K0000004 012-3456789 "
-                                                             "2020-05-06 2025 AKTIF"));
+    QVERIFY(d.previewPdf("semua2.pdf")
+                .pageText(1)
+                .contains("4 800101-01-5004 DOLAH K0000004 012-3456789 "
+                          "2020-05-06 2025 AKTIF"));
 }
 
 void TestReportPages::allHeadsToPdf()
@@ -545,8 +566,8 @@ void TestReportPages::previewTools()
 {
     Desk d(KHAIRAT_BACKEND());
     for (int i = 1; i <= 70; ++i)
-        d.household(i, QStringLiteral("800101-01-%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("AHLI %1").arg(i),
-                    "AKTIF");
+        d.household(i, QStringLiteral("800101-01-%1").arg(i, 4, 10, QChar(u'0')),
+                    QStringLiteral("AHLI %1").arg(i), "AKTIF");
     d.trigger("MenuItem33");
     ReportPreview *preview = d.preview();
     QVERIFY(preview);

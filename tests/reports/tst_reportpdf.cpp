@@ -154,9 +154,10 @@ void TestReportPdf::longReportRepeatsHeaderAndCountsOn()
     QCOMPARE(ReportRenderer(t, data).pageCount(), 3);
     QList<int> numbers;
     for (int page = 1; page <= 3; ++page) {
-        QVERIFY2(pdf.pageText(page).contains(QStringLiteral("BIL. NO KP NAMA NO AHLI NO TELEFON TRK DAFTAR THN "
-                                                             "YURAN STATUS")),
-                 qPrintable(QString::number(page)));
+        QVERIFY2(
+            pdf.pageText(page).contains(QStringLiteral("BIL. NO KP NAMA NO AHLI NO TELEFON TRK DAFTAR THN "
+                                                       "YURAN STATUS")),
+            qPrintable(QString::number(page)));
         QCOMPARE(pdf.pageText(page).contains(QStringLiteral("LAPURAN SEMUA KETUA")), page == 1);
         // The row numbers of the page, top to bottom, with their row's own values beside them.
         QList<PdfWord> column;
@@ -201,11 +202,14 @@ void TestReportPdf::bankColumnAndClosingBand()
     const ReportTemplate &t = ReportTemplates::receipts();
     ReportData data;
     data.columns = {"seqno", "tarikh", "keterangan", "masuk", "bank"};
-    data.values = {"000007", "2025-03-01", "YURANA", "60.0000", "B",     //
-                   "000008", "2025-03-02", "YURANB", "1174.5", "",      //
-                   "000009", "2025-03-02", "DERMAC", "12", QString()};
-    data.variables = {{"dari", "01/03/2025"}, {"hingga", "31/03/2025"}, {"jum", "1,246.50"},
-                      {"t_bank", "-60.00"},   {"t_bal", "1,186.50"}};
+    data.values = {"000007", "2025-03-01", "YURANA", "60.0000", "B", //
+                   "000008", "2025-03-02", "YURANB", "1174.5",  "",  //
+                   "000009", "2025-03-02", "DERMAC", "12",      QString()};
+    data.variables = {{"dari", "01/03/2025"},
+                      {"hingga", "31/03/2025"},
+                      {"jum", "1,246.50"},
+                      {"t_bank", "-60.00"},
+                      {"t_bal", "1,186.50"}};
     const QString file = m_dir.filePath(QStringLiteral("receipts.pdf"));
     QVERIFY(PdfExport::write(t, data, file).written);
     keep(file, QStringLiteral("receipts.pdf"));
@@ -233,8 +237,8 @@ void TestReportPdf::exporterSettings_data()
                             << QStringList{"modify other", "modify annotations", "modify document assembly"}
                             << QStringList{"/FitWindow", "/HideMenubar", "/HideToolbar", "/HideWindowUI"};
     QTest::newRow("all heads") << &ReportTemplates::allHeads
-                               << QStringList{"print high resolution", "extract for any purpose", "modify other",
-                                              "modify annotations"}
+                               << QStringList{"print high resolution", "extract for any purpose",
+                                              "modify other", "modify annotations"}
                                << QStringList{} << QStringList{"/HideMenubar", "/HideToolbar"};
 }
 

@@ -27,7 +27,10 @@ QString PdfTools::run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 
-QString PdfTools::encryption(const QString &file) { return run(QStringLiteral("qpdf"), {"--show-encryption", file}); }
+QString PdfTools::encryption(const QString &file)
+{
+    return run(QStringLiteral("qpdf"), {"--show-encryption", file});
+}
 
 PdfText PdfText::read(const QString &file)
 {
@@ -41,7 +44,8 @@ PdfText PdfText::read(const QString &file)
         const QString chunk = QStringLiteral("<page ") + chunks[i];
         const auto pm = pageRe.match(chunk);
         if (pm.hasMatch())
-            out.pages.append(QSizeF(pm.captured(1).toDouble() * MmPerPoint, pm.captured(2).toDouble() * MmPerPoint));
+            out.pages.append(
+                QSizeF(pm.captured(1).toDouble() * MmPerPoint, pm.captured(2).toDouble() * MmPerPoint));
         auto it = wordRe.globalMatch(chunk);
         while (it.hasNext()) {
             const auto m = it.next();
@@ -67,7 +71,8 @@ QString PdfText::pageText(int page) const
         while (end < onPage.size() && onPage[end].top - onPage[i].top < 1.0)
             ++end;
         QList<PdfWord> line = onPage.mid(i, end - i);
-        std::sort(line.begin(), line.end(), [](const PdfWord &a, const PdfWord &b) { return a.left < b.left; });
+        std::sort(line.begin(), line.end(),
+                  [](const PdfWord &a, const PdfWord &b) { return a.left < b.left; });
         for (const PdfWord &w : line)
             parts.append(w.text);
         i = end;

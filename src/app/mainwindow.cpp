@@ -23,6 +23,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "startpage.h"
+#include "users/userpage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,6 +174,9 @@ void MainWindow::createPages()
             break;
         case tc_lap_transaksi:
             page = new TransactionReportPage(m_context);
+            break;
+        case tc_adduser:
+            page = new UserPage(m_context);
             break;
         default:
             page = placeholderPage(i);

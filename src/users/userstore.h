@@ -5,8 +5,9 @@
 #include <QString>
 #include <optional>
 
-// The `user` table as the login and the password change see it. Passwords are written only as
-// salted hashes; a password an older installation kept in clear is accepted once and rewritten.
+// The `user` table: the login, the password change, and the users page that adds and deletes
+// users. Passwords are written only as salted hashes; a password an older installation kept in
+// clear is accepted once and rewritten.
 class UserStore {
 public:
     struct User {
@@ -22,7 +23,37 @@ public:
         User user;
     };
 
+    // A user as the users page shows him.
+    struct Account {
+        QString ic;
+        QString nama;
+        QString jawatan;
+    };
+
+    struct NewUser {
+        QString ic; // blanks around it are dropped
+        QString nama;
+        QString jawatan;
+        QString notel;
+        QString email;
+    };
+
+    enum class AddResult { Added, IcTaken };
+
     explicit UserStore(const Database &db) : m_db(db) {}
+
+    // The level that goes with a post ("SETIAUSAHA" gives "1"); the empty text for no post.
+    static QString levelOf(const QString &jawatan);
+
+    // The users page's look-up and deletion take the IC number without the blanks around it,
+    // as the insert writes it.
+    std::optional<Account> lookUp(const QString &ic) const;
+    void remove(const QString &ic) const;
+
+    // Inserts the user with the level of his post and the hash of the initial password, unless
+    // his IC number is taken: checked inside the insert's transaction, and the unique key
+    // refuses a row that another desk added meanwhile. Throws DbError on any other failure.
+    AddResult add(const NewUser &user, const QString &initialPassword) const;
 
     // The user whose IC number is exactly the given text: case and blanks count, on both
     // backends (MariaDB's collation alone would ignore both).
@@ -39,5 +70,9 @@ public:
     void upgradeLegacyPassword(const QString &ic, const QString &clearText) const;
 
 private:
+    bool icTaken(const QString &ic) const;
+    // Whether a failed insert was the unique key refusing an IC number that is taken.
+    bool refusedAsTaken(const QString &ic, const DbError &error) const;
+
     Database m_db;
 };

@@ -9,6 +9,8 @@
 
 #include "ui_userpage.h"
 
+#include <QApplication>
+
 namespace {
 constexpr int ShortestIc = 5; // "Batal" comes with the sixth character
 
@@ -39,6 +41,22 @@ UserPage::~UserPage()
     delete ui;
 }
 
+void UserPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened from the menu or the tool bar, the page takes the typing in its first field; its
+    // contents stay as they were left. Queued: the page-change resets of the other pages run
+    // after this and move the focus into their own (hidden) fields.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget *focused = QApplication::focusWidget();
+            if (isVisible() && (!focused || !focused->isVisible() || !isAncestorOf(focused)))
+                ui->e_icuser->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
 // The IC number is compared without the blanks around it, as it is looked up and deleted:
 // a blank typed after one's own number must not open one's own row to deletion.
 bool UserPage::isOwnIc(const QString &ic) const
@@ -60,8 +78,15 @@ void UserPage::e_namauserEnter()
         // A deletion offered by an earlier look-up must not reach one's own row.
         ui->btpadamuser->setEnabled(false);
         ui->btusersimpan->setEnabled(false);
-        ui->e_icuser->selectAll();
-        ui->e_icuser->setFocus();
+        // Back to the IC number once the name field has finished taking the focus, or it
+        // would keep a blinking cursor it no longer owns.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                ui->e_icuser->selectAll();
+                ui->e_icuser->setFocus();
+            },
+            Qt::QueuedConnection);
         return;
     }
     m_sendiri = false;

@@ -27,6 +27,9 @@ public slots:
     void btpadamuserClick();
     void btuserbatalClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     bool isOwnIc(const QString &ic) const;
     void showExisting(const QString &nama, const QString &jawatan);

@@ -69,6 +69,7 @@ struct Desk {
         QTest::keyClick(w("e_icuser"), Qt::Key_Delete);
         QTest::keyClicks(w("e_icuser"), ic);
         QTest::keyClick(w("e_icuser"), Qt::Key_Tab);
+        QCoreApplication::processEvents(); // what the handler left for the event loop
     }
 
     // Opens the post list, picks an item (-1: none) and closes it.
@@ -175,6 +176,7 @@ private slots:
     void failuresKeepThePage();
     void cancelEmptiesThePage();
     void throughTheMainWindow();
+    void openedPageTakesTheTyping();
 };
 
 void TestUserPage::startsEmpty()
@@ -586,6 +588,29 @@ void TestUserPage::throughTheMainWindow()
     QCOMPARE(login.findChild<QStackedWidget *>(QStringLiteral("TabControl1"))->currentIndex(),
              int(LoginWindow::PasswordPage));
     QCOMPARE(desk.context().session.userIc, LoggedInWindow::userIc(QStringLiteral("1")));
+}
+
+// Opened from the menu of the shown window, the page takes what is typed in its IC field, also
+// after the other pages' page-change resets have moved the focus into their hidden fields.
+void TestUserPage::openedPageTakesTheTyping()
+{
+    LoggedInWindow desk(KHAIRAT_BACKEND(), QStringLiteral("1"));
+    MainWindow &window = desk.window();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *ic = window.pages()->widget(MainWindow::tc_adduser)->findChild<QLineEdit *>(QStringLiteral("e_icuser"));
+    for (const char *keys : {"8203", "04"}) {
+        window.findChild<QAction *>(QStringLiteral("MenuItem3"))->trigger();
+        QCoreApplication::processEvents();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("e_icuser"));
+        QTest::keyClicks(focused, QString::fromLatin1(keys));
+        window.findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(ic->text(), QStringLiteral("820304"));
 }
 
 QTEST_MAIN(TestUserPage)

@@ -28,7 +28,12 @@ UserPage::UserPage(AppContext &context, QWidget *parent)
     ui->Label78->setText(m_context.settings.initialPassword);
 
     connect(ui->e_icuser, &QLineEdit::textEdited, this, &UserPage::e_icuserKeyUp);
-    new FocusInWatcher(ui->e_namauser, [this] { e_namauserEnter(); });
+    // Run once the name field has taken the focus: its message box and focus move would
+    // otherwise come before the field's own focus handling, which then keeps a cursor it
+    // no longer owns.
+    new FocusInWatcher(ui->e_namauser, [this] {
+        QMetaObject::invokeMethod(this, &UserPage::e_namauserEnter, Qt::QueuedConnection);
+    });
     connect(ui->c_jawatanuser, &PopupComboBox::popupClosed, this, &UserPage::c_jawatanuserClosePopup);
     connect(ui->btusersimpan, &QPushButton::clicked, this, &UserPage::btusersimpanClick);
     connect(ui->btpadamuser, &QPushButton::clicked, this, &UserPage::btpadamuserClick);
@@ -78,15 +83,8 @@ void UserPage::e_namauserEnter()
         // A deletion offered by an earlier look-up must not reach one's own row.
         ui->btpadamuser->setEnabled(false);
         ui->btusersimpan->setEnabled(false);
-        // Back to the IC number once the name field has finished taking the focus, or it
-        // would keep a blinking cursor it no longer owns.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                ui->e_icuser->selectAll();
-                ui->e_icuser->setFocus();
-            },
-            Qt::QueuedConnection);
+        ui->e_icuser->selectAll();
+        ui->e_icuser->setFocus();
         return;
     }
     m_sendiri = false;

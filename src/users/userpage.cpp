@@ -9,8 +9,6 @@
 
 #include "ui_userpage.h"
 
-#include <QApplication>
-
 namespace {
 constexpr int ShortestIc = 5; // "Batal" comes with the sixth character
 
@@ -44,22 +42,6 @@ UserPage::UserPage(AppContext &context, QWidget *parent)
 UserPage::~UserPage()
 {
     delete ui;
-}
-
-void UserPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Opened from the menu or the tool bar, the page takes the typing in its first field; its
-    // contents stay as they were left. Queued: the page-change resets of the other pages run
-    // after this and move the focus into their own (hidden) fields.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QWidget *focused = QApplication::focusWidget();
-            if (isVisible() && (!focused || !focused->isVisible() || !isAncestorOf(focused)))
-                ui->e_icuser->setFocus();
-        },
-        Qt::QueuedConnection);
 }
 
 // The IC number is compared without the blanks around it, as it is looked up and deleted:

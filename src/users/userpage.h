@@ -27,9 +27,6 @@ public slots:
     void btpadamuserClick();
     void btuserbatalClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     bool isOwnIc(const QString &ic) const;
     void showExisting(const QString &nama, const QString &jawatan);

@@ -606,6 +606,8 @@ void TestUserPage::openedPageTakesTheTyping()
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
         QCOMPARE(focused->objectName(), QStringLiteral("e_icuser"));
+        // Coming back, the page still holds what was typed.
+        QTest::keyClick(focused, Qt::Key_End);
         QTest::keyClicks(focused, QString::fromLatin1(keys));
         window.findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
         QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "mainwindow.h"
+#include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui_loginwindow.h"
 #include "ui/uppercasevalidator.h"
@@ -62,7 +63,7 @@ void LoginWindow::Button1Click()
     try {
         login = UserStore(m_context.db).checkLogin(ic, ui->Edit2->text(), m_context.settings.initialPassword);
     } catch (const std::exception &e) {
-        m_context.messages->error(QString::fromStdString(e.what()));
+        Failure::show(m_context.messages, QString(), QString::fromStdString(e.what()));
         return;
     }
 
@@ -92,7 +93,7 @@ void LoginWindow::Button1Click()
     try {
         UserStore(m_context.db).recordLogin(ic, DateText::shortDateTime(Clock::now()));
     } catch (const std::exception &e) {
-        m_context.messages->error(QString::fromStdString(e.what()));
+        Failure::show(m_context.messages, QString(), QString::fromStdString(e.what()));
         return;
     }
     loggedIn(login.user.nama, login.user.level);
@@ -131,7 +132,7 @@ void LoginWindow::Button3Click()
         // The IC number still standing on the login page: the user changes his own password.
         UserStore(m_context.db).setPassword(ui->Edit1->text(), password);
     } catch (const std::exception &e) {
-        m_context.messages->error(QString::fromStdString(e.what()));
+        Failure::show(m_context.messages, QString(), QString::fromStdString(e.what()));
         return;
     }
     // Nothing of the new password stays on the window for the next one at the desk.

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/appsettings.h"
+#include "core/log.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -37,6 +38,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("khairat"));
     // No display name: X11 would append it to every window's caption.
+
+    // Technical detail of failures goes to the data folder's log; the clerk sees plain causes.
+    Log::setFile(Log::defaultPath());
 
     AppContext context;
     context.settings = AppSettings::load(AppSettings::configPath(QApplication::arguments()));

@@ -414,7 +414,7 @@ void MainWindow::get_ahli(const QString &which)
     try {
         heads = HeadListStore(m_context.db).heads();
     } catch (const DbError &e) {
-        m_context.messages->error(e.message()); // the list keeps what it showed
+        Failure::show(m_context.messages, QString(), e.message()); // the list keeps what it showed
         return;
     }
     for (const HeadListTarget &target : headListTargets) {

@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "internetprobe.h"
 #include "members/membershipstore.h"
+#include "ui/failure.h"
 #include "ui/messageservice.h"
 
 int Startup::formCreate()
@@ -31,7 +32,8 @@ int Startup::formCreate()
             membership.updatestatus(m_context.session.tahunsemasa);
     } catch (const std::exception &e) {
         m_context.db.close();
-        m_context.messages->error(QString::fromStdString(e.what()));
+        Failure::show(m_context.messages, QStringLiteral("Pangkalan data tidak dapat dibuka."),
+                      QString::fromStdString(e.what()));
         return NoDatabase;
     }
     return Ok;

@@ -79,15 +79,17 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
         QString columns = QStringLiteral("seqno, tarikh, kod, keterangan, bakiawal, %1, bakiakhir, usr, masa, "
                                          "bulan, tahun")
                               .arg(receipt ? QStringLiteral("masuk") : QStringLiteral("keluar"));
+        const QString amountText = p.amountText.isEmpty() ? p.amount.toDb() : p.amountText;
+        const QString masa = DateText::shortDateTime(Clock::now());
         QList<QVariant> values = {seqnoText(seqnumber),
                                   DateText::iso(p.tarikh),
                                   p.kod,
                                   p.keterangan,
                                   totals.bakisemasa.toDb(),
-                                  p.amountText.isEmpty() ? p.amount.toDb() : p.amountText,
+                                  amountText,
                                   bakiAkhir.toDb(),
                                   session.userLogin,
-                                  DateText::shortDateTime(Clock::now()),
+                                  masa,
                                   QString::number(session.bulan),
                                   QString::number(session.tahunsemasa)};
         if (feeReceipt) {
@@ -118,10 +120,23 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
             update.addBindValue(c.second);
         Database::execPrepared(update, QStringLiteral("update params"));
 
-        guard.commit();
+        // The row is the posting's own when all of these match; another desk that took the
+        // sequence number after a failed commit wrote its own moment and user.
+        guard.commit([&] {
+            QSqlQuery found = m_db.exec(
+                QStringLiteral("select count(*) from transaksi where seqno = ? and keterangan = ? and %1 = ? "
+                               "and usr = ? and masa = ?")
+                    .arg(receipt ? QStringLiteral("masuk") : QStringLiteral("keluar")),
+                {seqnoText(seqnumber), p.keterangan, amountText, session.userLogin, masa});
+            return found.next() && found.value(0).toLongLong() > 0;
+        });
         result.committed = true;
         result.seqno = seqnoText(seqnumber);
         result.balanceAfter = bakiAkhir;
+    } catch (const DbError &e) {
+        result.committed = false;
+        result.error = e.message();
+        result.kind = e.kind();
     } catch (const std::exception &e) {
         result.committed = false;
         result.error = QString::fromStdString(e.what());

@@ -56,7 +56,8 @@ public:
 
     struct Result {
         bool committed = false;
-        QString error; // the cause when not committed
+        QString error; // the cause when not committed (technical: pages show it through Failure)
+        DbError::Kind kind = DbError::Kind::Other; // ... and its kind
         QString seqno;
         Money balanceAfter;
     };
@@ -65,7 +66,9 @@ public:
 
     // Posts with the user and working month and year of the session; "masa" is the clock's now.
     // Never throws for a database failure: the result says committed or failed, and the
-    // connection is back in automatic commit either way.
+    // connection is back in automatic commit either way. When the connection goes during the
+    // commit, the ledger row with the sequence number, description, amount, user and moment
+    // written is looked for after reconnecting, and the result tells what is in the database.
     Result post(const Posting &posting, const Session &session) const;
 
     static QString seqnoText(qint64 seqno); // "000000" pattern, more digits past 999999

@@ -6,12 +6,18 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 
 struct AppSettings;
 
 // One open connection, SQLite or MariaDB/MySQL. Stores run every statement through it,
 // always with placeholders and bound values.
+//
+// A connection the server dropped (restart, idle time-out) is opened again before the next
+// statement that runs outside a transaction, and that statement runs; no caller sees it. Inside
+// a transaction the lost connection fails the statement (the server rolls the transaction back)
+// and the next statement outside one reconnects.
 class Database {
 public:
     enum class Backend { Sqlite, Mysql };
@@ -29,7 +35,7 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
     void close();
 
-    // A prepared query with money read as exact text.
+    // A prepared query with money read as exact text. Throws DbError when it cannot be prepared.
     QSqlQuery prepare(const QString &sql) const;
     // Prepare, bind in order, execute; throws DbError on failure.
     QSqlQuery exec(const QString &sql, std::initializer_list<QVariant> values = {}) const;
@@ -38,9 +44,25 @@ public:
     // SQL text that reads a text column as an integer on this backend.
     QString intCast(const QString &column) const;
 
+    // Opens the connection again with the same settings and session set-up; throws DbError
+    // (connection lost) when the server cannot be reached.
+    void reconnect() const;
+
+    // After the connection was lost during a commit: reconnects, makes sure the server has
+    // ended the old session (so its transaction is final either way), then asks isSaved()
+    // whether the save is in the database. Keeps trying while the server is unreachable, up
+    // to settleTimeoutMs(); then throws DbError with Kind::OutcomeUnknown.
+    bool settleLostCommit(const std::function<bool()> &isSaved) const;
+    static int settleTimeoutMs();
+    static void setSettleTimeoutMs(int ms);
+
 private:
     Database(Backend backend, QString name) : m_backend(backend), m_name(std::move(name)) {}
     static Database finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName);
+    void setUpSession() const;
+    void openIfClosed() const;
+    bool mayReconnect() const;
+    void endOldSession(qint64 serverId) const;
 
     Backend m_backend = Backend::Sqlite;
     QString m_name;

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "core/passwordhash.h"
+#include "transactionguard.h"
 
 #include <QSqlRecord>
 
@@ -111,6 +112,32 @@ void widenPasswordColumn(const Database &db)
         db.exec(QStringLiteral("ALTER TABLE `user` MODIFY password VARCHAR(255)"));
 }
 
+// Every password an older installation kept in clear becomes a hash at once, not only at its
+// user's next login. Rows are matched by IC number and the exact old text (a society's table
+// may hold one IC number twice). Returns whether any was rewritten.
+bool hashClearPasswords(const Database &db)
+{
+    QList<QPair<QVariant, QString>> clear;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ic, password FROM `user`"));
+        while (q.next()) {
+            const QString password = q.value(1).toString();
+            if (!password.isEmpty() && !PasswordHash::isHash(password))
+                clear << qMakePair(q.value(0), password);
+        }
+    }
+    if (clear.isEmpty())
+        return false;
+    const QString update =
+        db.isMysql() ? QStringLiteral("UPDATE `user` SET password = ? WHERE ic <=> ? AND BINARY password = ?")
+                     : QStringLiteral("UPDATE `user` SET password = ? WHERE ic IS ? AND password = ?");
+    TransactionGuard guard(db);
+    for (const auto &row : clear)
+        db.exec(update, {PasswordHash::hash(row.second), row.first, row.second});
+    guard.commit();
+    return true;
+}
+
 } // namespace
 
 bool Schema::tableExists(const Database &db, const QString &table)
@@ -141,6 +168,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     }
 
     widenPasswordColumn(db);
+    const bool rewrotePasswords = hashClearPasswords(db);
 
     for (const Index &index : indexes()) {
         if (indexExists(db, index))
@@ -167,10 +195,19 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     }
 
     QSqlQuery users = db.exec(QStringLiteral("SELECT COUNT(*) FROM `user`"));
-    if (users.next() && users.value(0).toInt() == 0 && !options.firstIc.isEmpty()) {
+    const bool noUsers = users.next() && users.value(0).toInt() == 0;
+    users.finish(); // VACUUM below refuses to run beside an open statement
+    if (noUsers && !options.firstIc.isEmpty()) {
         db.exec(QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level) VALUES (?,?,?,?,?)"),
                 {options.firstIc, PasswordHash::hash(options.initialPassword), options.firstIc,
                  QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
+    }
+
+    if (rewrotePasswords && !db.isMysql()) {
+        // Once, after the rewrite: the file is rebuilt without the pages that held the old
+        // texts, and the write-ahead log that held them is emptied.
+        db.exec(QStringLiteral("VACUUM"));
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
     return warnings;
 }

@@ -75,7 +75,7 @@ TransactionGuard::~TransactionGuard()
 
 bool TransactionGuard::isOpen(const Database &db) { return depthOf(db.connectionName()) > 0; }
 
-void TransactionGuard::commit()
+void TransactionGuard::commit(const std::function<bool()> &isSaved)
 {
     if (m_done)
         return;
@@ -90,9 +90,22 @@ void TransactionGuard::commit()
     }
     try {
         m_db.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        rollback();
-        throw;
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost()) {
+            rollback();
+            throw;
+        }
+        // Nothing more can be said on the dead link; the new session starts in automatic commit.
+        m_done = true;
+        setDepth(m_db.connectionName(), 0);
+        takeDoomed(m_db.connectionName());
+        if (!isSaved)
+            throw DbError(QStringLiteral("Sambungan terputus semasa commit: ") + e.message(),
+                          DbError::Kind::OutcomeUnknown);
+        if (m_db.settleLostCommit(isSaved))
+            return;
+        throw DbError(QStringLiteral("Sambungan terputus semasa commit; tiada yang disimpan: ") + e.message(),
+                      DbError::Kind::ConnectionLost);
     }
     finish();
 }

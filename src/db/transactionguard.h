@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include <functional>
+
 // Scoped transaction: automatic commit off, a transaction begun unless one is already open on
 // the connection, rolled back unless commit() succeeded, automatic commit back on afterwards.
 // On SQLite the transaction takes the write lock at its start (BEGIN IMMEDIATE), so writers
@@ -13,8 +15,12 @@ public:
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
-    // Throws DbError when the commit fails; the transaction is then rolled back.
-    void commit();
+    // Throws DbError when the commit fails; the transaction is then rolled back. When the
+    // connection goes during the commit, its outcome is on the server: isSaved (a look for the
+    // rows the transaction wrote) is asked after reconnecting, and commit() returns when they
+    // are there and throws a lost-connection DbError when not (Kind::OutcomeUnknown when it
+    // cannot be found out, or when no isSaved was given).
+    void commit(const std::function<bool()> &isSaved = {});
     void rollback();
     bool isOuter() const { return m_outer; }
 

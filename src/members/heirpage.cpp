@@ -74,17 +74,22 @@ void HeirPage::nama_warisEnter()
     try {
         registered = RegisterStore(m_context.db).isRegistered(ic);
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QString(), e.message());
         return;
     }
     if (registered) {
-        m_context.messages->information(QStringLiteral("Rekod Waris Ini Telah Ada..."));
-        ui->bt_waris_cl->setEnabled(false);
-        ui->ic_waris->clear();
-        ui->ic_waris->setFocus();
+        refuseRegisteredHeir();
         return;
     }
     ui->bt_waris_cl->setEnabled(true);
+}
+
+void HeirPage::refuseRegisteredHeir()
+{
+    m_context.messages->information(QStringLiteral("Rekod Waris Ini Telah Ada..."));
+    ui->bt_waris_cl->setEnabled(false);
+    ui->ic_waris->clear();
+    ui->ic_waris->setFocus();
 }
 
 void HeirPage::cb_hubunganClosePopup()
@@ -122,6 +127,12 @@ void HeirPage::bt_sav_warisClick()
     try {
         RegisterStore(m_context.db).addHeir(heir);
     } catch (const DbError &e) {
+        if (e.isDuplicate()) {
+            // Another desk registered the person after the check: the check's own answer.
+            ui->bt_sav_waris->setEnabled(false);
+            refuseRegisteredHeir();
+            return;
+        }
         // The inputs stay for another try.
         Failure::show(m_context.messages, QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."),
                       e.message());

@@ -28,6 +28,7 @@ public slots:
 
 private:
     void toChoosingState();
+    void refuseRegisteredHeir();
 
     AppContext &m_context;
     Ui::HeirPage *ui;

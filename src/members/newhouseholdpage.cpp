@@ -57,7 +57,7 @@ std::optional<QString> NewHouseholdPage::getumur(const QString &ic)
     return getumur(ic, m_childChosen && m_childChosen(), m_context.messages);
 }
 
-bool NewHouseholdPage::icIsFree()
+bool NewHouseholdPage::icIsFree(const QString &failureMessage)
 {
     const QString ic = ui->e_ic->text();
     if (!IcNumber::hasPersonLength(ic)) {
@@ -68,7 +68,7 @@ bool NewHouseholdPage::icIsFree()
     try {
         person = RegisterStore(m_context.db).findPerson(ic);
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, failureMessage, e.message());
         return false;
     }
     if (!person)
@@ -126,7 +126,8 @@ void NewHouseholdPage::bt_saveahliClick()
         ui->e_nama->setFocus();
         return;
     }
-    if (!icIsFree())
+    const QString failed = QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin.");
+    if (!icIsFree(failed))
         return;
     RegisterStore::NewHousehold h;
     h.ic = ui->e_ic->text();
@@ -142,9 +143,11 @@ void NewHouseholdPage::bt_saveahliClick()
 
     const RegisterStore::Saved saved = RegisterStore(m_context.db).registerHousehold(h, m_context.session);
     if (!saved.committed) {
+        // Another desk registered the person first: the IC check says so in its own words.
+        if (saved.kind == DbError::Kind::Duplicate && !icIsFree(failed))
+            return;
         // The inputs stay so the clerk can try again once the cause is dealt with.
-        Failure::show(m_context.messages,
-                      QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."), saved.error);
+        Failure::show(m_context.messages, failed, saved.error);
         return;
     }
     m_context.messages->information(QStringLiteral("Rekod Ahli Baru Selamat Di Simpan..."));

@@ -35,8 +35,9 @@ public slots:
 
 private:
     // Length and not yet registered, with the messages of a refusal. The save repeats it
-    // because the IC number stays editable after the name field checked it.
-    bool icIsFree();
+    // because the IC number stays editable after the name field checked it. A failing look-up
+    // is shown with failureMessage (the save's own, when the save asked).
+    bool icIsFree(const QString &failureMessage = QString());
     void clearAfterSave();
     void toEntryState();
 

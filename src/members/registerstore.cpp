@@ -83,7 +83,8 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
     // Runs under the cash book's lock on the totals row, so the numbers taken here are ours.
     p.before = [&](const Database &db, const CashBook::Totals &totals) {
         if (findPersonOn(db, h.ic))
-            throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(h.ic));
+            throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(h.ic),
+                          DbError::Kind::Duplicate);
         akaunid = nextHouseholdId(db, totals.akaunidLast);
         noahliDigits = memberDigits(totals.noahliLast + 1);
         db.exec(QStringLiteral(
@@ -108,6 +109,7 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
     Saved saved;
     saved.committed = r.committed;
     saved.error = r.error;
+    saved.kind = r.kind;
     if (r.committed) {
         saved.akaunid = akaunid;
         saved.noahli = QStringLiteral("K") + noahliDigits;
@@ -127,5 +129,10 @@ void RegisterStore::addHeir(const Heir &heir) const
         {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
          text(heir.nama), text(heir.umur), text(heir.pertalianid), DateText::shortDate(Clock::today()),
          text(heir.icketua.trimmed())});
-    guard.commit();
+    guard.commit([&] {
+        QSqlQuery found = m_db.exec(
+            QStringLiteral("select count(*) from ahli where nokadpengenalan = ? and nama = ? and icketua = ?"),
+            {text(heir.ic), text(heir.nama), text(heir.icketua.trimmed())});
+        return found.next() && found.value(0).toLongLong() > 0;
+    });
 }

@@ -31,6 +31,8 @@ public:
     struct Saved {
         bool committed = false;
         QString error; // the cause when not committed
+        // Kind::Duplicate when the IC number was registered meanwhile (by another desk)
+        DbError::Kind kind = DbError::Kind::Other;
         qint64 akaunid = 0;
         QString noahli;
         QString seqno;
@@ -57,7 +59,8 @@ public:
     // counters. Never throws for a database failure: the result tells.
     Saved registerHousehold(const NewHousehold &household, const Session &session) const;
 
-    // One heir row in its own transaction; throws DbError with the cause.
+    // One heir row in its own transaction; throws DbError with the cause (Kind::Duplicate when
+    // the IC number is registered already).
     void addHeir(const Heir &heir) const;
 
     // A household registered from October on is paid up for the next year.

@@ -1,0 +1,52 @@
+#include "log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace {
+QMutex mutex;
+QString path;
+qint64 limit = Log::DefaultLimit;
+} // namespace
+
+QString Log::defaultPath()
+{
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(dataDir).filePath(QStringLiteral("khairat/khairat.log"));
+}
+
+void Log::setFile(const QString &file, qint64 limitBytes)
+{
+    QMutexLocker lock(&mutex);
+    path = file;
+    limit = limitBytes;
+    if (!path.isEmpty())
+        QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+QString Log::file()
+{
+    QMutexLocker lock(&mutex);
+    return path;
+}
+
+void Log::write(const QString &text)
+{
+    QMutexLocker lock(&mutex);
+    if (path.isEmpty())
+        return;
+    const QByteArray line =
+        (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text.simplified() + QLatin1Char('\n')).toUtf8();
+    if (QFileInfo(path).size() + line.size() > limit) {
+        const QString old = path + QStringLiteral(".1");
+        QFile::remove(old);
+        QFile::rename(path, old);
+    }
+    QFile f(path);
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write(line);
+}

@@ -7,26 +7,14 @@ shift || true  # the rest goes to ctest (-R NAME runs some tests)
 root=$(cd "$(dirname "$0")/.." && pwd)
 data="$root/$build/mariadb-test"
 port=${KHAIRAT_TEST_MYSQL_PORT:-33061}
-sock="$data/mysqld.sock"
 
-rm -rf "$data"
-mkdir -p "$data"
-mariadb-install-db --no-defaults --datadir="$data/db" --user=root --auth-root-authentication-method=normal \
-  --skip-test-db >"$data/install.log" 2>&1 || { cat "$data/install.log"; exit 1; }
-mariadbd --no-defaults --user=root --datadir="$data/db" --socket="$sock" --port="$port" \
-  --bind-address=127.0.0.1 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-  --innodb-log-file-size=16M --skip-name-resolve --pid-file="$data/mysqld.pid" \
-  --log-error="$data/error.log" &
+server_script="$root/scripts/mariadb-test-server.sh"
+"$server_script" install "$data" || exit 1
+"$server_script" run "$data" "$port" &
 server=$!
 stop() { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }
 trap stop EXIT
-
-for _ in $(seq 1 100); do
-  mariadb --no-defaults -uroot --socket="$sock" -e 'select 1' >/dev/null 2>&1 && break
-  kill -0 "$server" 2>/dev/null || { cat "$data/error.log"; exit 1; }
-  sleep 0.2
-done
-mariadb --no-defaults -uroot --socket="$sock" -e 'select 1' >/dev/null || { echo "MariaDB did not start"; exit 1; }
+"$server_script" wait "$data" "$server" || exit 1
 
 export KHAIRAT_TEST_MYSQL_HOST=127.0.0.1 KHAIRAT_TEST_MYSQL_PORT="$port" KHAIRAT_TEST_MYSQL_USER=root
 export KHAIRAT_TEST_MYSQL_PASSWORD=""

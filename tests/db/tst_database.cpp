@@ -3,9 +3,11 @@
 #include "db/schema.h"
 #include "db/transactionguard.h"
 #include "support/testdatabase.h"
+#include "ui/failure.h"
 
 #include <QSqlRecord>
 #include <QTest>
+#include <optional>
 
 class TestDatabaseLayer : public QObject {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void guardRollsBackAndRestoresAutoCommit();
     void guardCommitIsSeenByAnotherDesk();
     void uniqueKeysRefuseSecondRegistration();
+    void failuresHaveTheirKind_data();
+    void failuresHaveTheirKind();
     void existingDatabaseIsUpgradedInPlace();
 };
 
@@ -167,6 +171,58 @@ void TestDatabaseLayer::uniqueKeysRefuseSecondRegistration()
                                                   {QStringLiteral("ADMIN")}));
 }
 
+void TestDatabaseLayer::failuresHaveTheirKind_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shownCause");
+    QTest::newRow("person registered twice") << "person" << int(DbError::Kind::Duplicate) << Failure::recordExists();
+    QTest::newRow("user added twice") << "user" << int(DbError::Kind::Duplicate) << Failure::recordExists();
+    QTest::newRow("totals held by another desk") << "lock" << int(DbError::Kind::LockTimeout)
+                                                 << Failure::recordLocked();
+    QTest::newRow("any other fault") << "other" << int(DbError::Kind::Other) << Failure::databaseError();
+}
+
+// Each fault met on a real database has its kind, and a page shows it as its own message and
+// a plain cause: never the statement or the driver's text.
+void TestDatabaseLayer::failuresHaveTheirKind()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, kind);
+    QFETCH(QString, shownCause);
+    TestDatabase t(KHAIRAT_BACKEND());
+    const Database &db = t.db();
+    Database other = t.openAnother(QStringLiteral("other_desk"));
+    std::optional<TransactionGuard> held;
+    try {
+        if (fault == QLatin1String("person")) {
+            const QString sql = QStringLiteral("insert into ahli (nokadpengenalan, nama) values (?,?)");
+            db.exec(sql, {QStringLiteral("800101-10-1234"), QStringLiteral("A")});
+            db.exec(sql, {QStringLiteral("800101-10-1234"), QStringLiteral("B")});
+        } else if (fault == QLatin1String("user")) {
+            db.exec(QStringLiteral("insert into user (ic) values (?)"), {QStringLiteral("ADMIN")});
+        } else if (fault == QLatin1String("lock")) {
+            held.emplace(other);
+            other.exec(QStringLiteral("select last_seqno from params") +
+                       (db.isMysql() ? QStringLiteral(" for update") : QString()));
+            db.exec(db.isMysql() ? QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")
+                                 : QStringLiteral("PRAGMA busy_timeout = 100"));
+            TransactionGuard mine(db);
+            db.exec(QStringLiteral("update params set last_seqno = ?"), {1});
+            mine.commit();
+        } else {
+            db.exec(QStringLiteral("insert into no_such_table (x) values (?)"), {1});
+        }
+        QFAIL("the fault did not throw");
+    } catch (const DbError &e) {
+        QCOMPARE(int(e.kind()), kind);
+        QCOMPARE(Failure::text(QStringLiteral("RALAT!..Gagal simpan."), e.message()),
+                 QStringLiteral("RALAT!..Gagal simpan.\n") + shownCause);
+    }
+    held.reset();
+    other.close();
+}
+
 void TestDatabaseLayer::existingDatabaseIsUpgradedInPlace()
 {
     TestDatabase t(KHAIRAT_BACKEND(), false);
@@ -201,9 +257,10 @@ void TestDatabaseLayer::existingDatabaseIsUpgradedInPlace()
     QCOMPARE(warnings.size(), 1); // the duplicate user IC, said once
     QVERIFY(warnings.first().contains(QLatin1String("user")));
 
-    // Every row is still there, untouched; no first user added beside the society's users.
+    // Every row is still there, its clear password now a hash of it; no first user added
+    // beside the society's users.
     QCOMPARE(count(db, QStringLiteral("select count(*) from user")), 2);
-    QCOMPARE(count(db, QStringLiteral("select count(*) from user where password = 'rahsia1'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from user where password in ('rahsia1', 'rahsia2')")), 0);
     QCOMPARE(count(db, QStringLiteral("select count(*) from params")), 1);
     QSqlQuery p = db.exec(QStringLiteral("select tahun, bakisemasa from params"));
     QVERIFY(p.next());
@@ -212,11 +269,14 @@ void TestDatabaseLayer::existingDatabaseIsUpgradedInPlace()
     // The tables it lacked exist now, and the password column takes a hash.
     QVERIFY(Schema::tableExists(db, QStringLiteral("kematian")));
     QVERIFY(Schema::tableExists(db, QStringLiteral("transaksi")));
-    db.exec(QStringLiteral("update user set password = ? where password = 'rahsia1'"),
-            {PasswordHash::hash(QStringLiteral("baru"))});
-    QSqlQuery u = db.exec(QStringLiteral("select password from user where nama = 'ALI' and password <> 'rahsia2'"));
-    QVERIFY(u.next());
-    QVERIFY(PasswordHash::verify(u.value(0).toString(), QStringLiteral("baru")));
+    QSqlQuery u = db.exec(QStringLiteral("select password from user where nama = 'ALI'"));
+    QStringList matched;
+    while (u.next())
+        for (const QString &clear : {QStringLiteral("rahsia1"), QStringLiteral("rahsia2")})
+            if (PasswordHash::verify(u.value(0).toString(), clear))
+                matched << clear;
+    QCOMPARE(matched.size(), 2);
+    QVERIFY(matched.contains(QStringLiteral("rahsia1")) && matched.contains(QStringLiteral("rahsia2")));
     // The person key could be added: a second registration of the same IC is refused.
     QVERIFY_THROWS_EXCEPTION(DbError,
                              db.exec(QStringLiteral("insert into ahli (nokadpengenalan) values ('800101-10-1234')")));

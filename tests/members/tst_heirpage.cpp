@@ -1,4 +1,5 @@
 #include "ui/appcontext.h"
+#include "ui/failure.h"
 #include "app/mainwindow.h"
 #include "ui/popupcombobox.h"
 #include "core/datetext.h"
@@ -342,22 +343,20 @@ void TestHeirPage::failedSaveKeepsInputs()
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.ok);
     d.chooseHead(AliIc);
-    // A number typed without passing through the name field is not checked before the save.
-    QTest::keyClicks(d.w("ic_waris"), KnownHeirIc);
+    // A number typed without passing through the name field is not checked before the save;
+    // the table refuses the row.
+    refuseInserts(d.t.db(), QStringLiteral("ahli"));
+    QTest::keyClicks(d.w("ic_waris"), NewHeirIc);
     QTest::keyClicks(d.w("nama_waris"), QStringLiteral("amin lain"));
     d.chooseRelationship(1);
     QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
 
-    QCOMPARE(d.messages.texts().size(), 1);
-    QCOMPARE(d.messages.last().section(u'\n', 0, 0),
-             QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN."));
+    // The page's message, and a plain cause in place of the driver's text.
+    QCOMPARE(d.messages.texts(),
+             QStringList{"RALAT!..Gagal simpan data waris..Sila hubungi ADMIN.\n" + Failure::databaseError()});
     QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(count(d.t.db(), "ahli"), 3);
-    QCOMPARE(row(d.t.db(), QStringLiteral("select nama from ahli where nokadpengenalan = ?"),
-                 {KnownHeirIc})["nama"]
-                 .toString(),
-             QStringLiteral("AMIN"));
-    QCOMPARE(d.w("ic_waris")->text(), KnownHeirIc);
+    QCOMPARE(d.w("ic_waris")->text(), NewHeirIc);
     QCOMPARE(d.w("nama_waris")->text(), QStringLiteral("AMIN LAIN"));
     QVERIFY(d.enabled("bt_sav_waris"));
 }

@@ -1,4 +1,5 @@
 #include "ui/appcontext.h"
+#include "ui/failure.h"
 #include "ui/popupcombobox.h"
 #include "core/datetext.h"
 #include "core/money.h"
@@ -439,9 +440,9 @@ void TestNewHouseholdPage::failedSaveKeepsInputs()
     d.fillNewHead();
     QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
 
-    QCOMPARE(d.messages.texts().size(), 1);
-    QCOMPARE(d.messages.last().section(u'\n', 0, 0),
-             QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin."));
+    // The page's message, and a plain cause in place of the driver's text.
+    QCOMPARE(d.messages.texts(), QStringList{"RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin.\n" +
+                                             Failure::databaseError()});
     QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(count(d.t.db(), "ahli"), 2);
     QCOMPARE(count(d.t.db(), "akaun"), 0);

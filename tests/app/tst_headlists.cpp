@@ -3,6 +3,7 @@
 #include "members/headliststore.h"
 #include "support/recordingmessageservice.h"
 #include "support/testdatabase.h"
+#include "ui/failure.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -186,7 +187,8 @@ void TestHeadLists::failureKeepsOldEntries()
     d.window->get_ahli(QStringLiteral("2"));
     QCOMPARE(d.messages.messages().size(), 1);
     QVERIFY(d.messages.messages().first().kind == RecordingMessageService::Kind::Error);
-    QVERIFY2(d.messages.last().contains(QLatin1String("ahli")), qPrintable(d.messages.last()));
+    // A plain cause; the statement and the driver's text go to the log only.
+    QCOMPARE(d.messages.last(), Failure::databaseError());
     QCOMPARE(entries(d.combo("cb_ubah")), QStringList{"800101-10-1234 / ABU"});
 }
 

@@ -3,6 +3,7 @@
 #include "members/newhouseholdpage.h"
 #include "members/registerstore.h"
 #include "members/registertestdata.h"
+#include "support/cuttingproxy.h"
 #include "support/recordingmessageservice.h"
 #include "support/restartableserver.h"
 #include "ui/appcontext.h"
@@ -33,6 +34,8 @@ private slots:
     void saveAfterServerComesBack();
     void saveAfterIdleTimeout();
     void crashDuringStreamLeavesWholeRegistrationsToldTruly();
+    void lostCommitIsSettledTruly_data();
+    void lostCommitIsSettledTruly();
     void pageTellsLostConnectionPlainly();
 
 private:
@@ -186,6 +189,47 @@ void TestServerRestart::crashDuringStreamLeavesWholeRegistrationsToldTruly()
     // Told saved: there; told failed: not there.
     QCOMPARE(heads, toldSaved);
     QVERIFY(!toldFailed.isEmpty()); // the crashes did cut registrations off
+    db.close();
+}
+
+void TestServerRestart::lostCommitIsSettledTruly_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("cut after the server committed") << int(CuttingProxy::Cut::AfterCommit) << true;
+    QTest::newRow("cut before the commit reached it") << int(CuttingProxy::Cut::BeforeCommit) << false;
+}
+
+// The connection goes exactly at the commit: the registration is told saved when the server
+// made it, failed when it did not, and the desk goes on working.
+void TestServerRestart::lostCommitIsSettledTruly()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, saved);
+    const QString name = m_server->createDatabase();
+    CuttingProxy proxy(m_server->port());
+    Database db = Database::openMysql(QStringLiteral("127.0.0.1"), proxy.port(), name, QStringLiteral("root"),
+                                      QString(), QStringLiteral("proxied_desk"));
+    const RegisterStore store(db);
+    QVERIFY(store.registerHousehold(household(icOf(11), QStringLiteral("ALI")), clerkIn(2024, 3)).committed);
+
+    proxy.arm(CuttingProxy::Cut(cut));
+    const RegisterStore::Saved r = store.registerHousehold(household(icOf(12), QStringLiteral("ABU")), clerkIn(2024, 3));
+    QVERIFY(!proxy.armed()); // the cut came at the commit
+    QCOMPARE(r.committed, saved);
+    if (!saved)
+        QCOMPARE(int(r.kind), int(DbError::Kind::ConnectionLost));
+
+    Database direct = m_server->open(name, QStringLiteral("direct_look"));
+    const int households = saved ? 2 : 1;
+    QCOMPARE(count(direct, QStringLiteral("akaun")), households);
+    QCOMPARE(count(direct, QStringLiteral("ahli")), households);
+    QCOMPARE(count(direct, QStringLiteral("transaksi")), households);
+    QCOMPARE(row(direct, QStringLiteral("select last_seqno from params"))["last_seqno"].toInt(), households);
+    direct.close();
+
+    QVERIFY(store.registerHousehold(household(icOf(13), QStringLiteral("AHMAD")), clerkIn(2024, 3)).committed);
+    QCOMPARE(count(db, QStringLiteral("akaun")), households + 1);
     db.close();
 }
 

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "members/headliststore.h"
+#include "members/heirdeletionpage.h"
 #include "members/heirpage.h"
 #include "members/newhouseholdpage.h"
 #include "cashbook/expenditurepage.h"
@@ -21,6 +22,9 @@
 #include "reports/statusreportpage.h"
 #include "reports/transactionreportpage.h"
 #include "ui/failure.h"
+#include "members/notespage.h"
+#include "members/statuspage.h"
+#include "members/updatepage.h"
 #include "ui/messageservice.h"
 #include "startpage.h"
 #include "users/userpage.h"
@@ -72,8 +76,6 @@ struct PlaceholderControl {
 };
 
 constexpr PlaceholderControl placeholderControls[] = {
-    {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
-    {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
     {MainWindow::tc_tukar, PlaceholderControl::Combo, "cbox_ketua"},
     {MainWindow::tc_cari, PlaceholderControl::Line, "Edit2"},
     {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd1"},
@@ -177,6 +179,18 @@ void MainWindow::createPages()
             break;
         case tc_adduser:
             page = new UserPage(m_context);
+            break;
+        case tc_ubh_ahli:
+            page = new UpdatePage(m_context);
+            break;
+        case tc_padam:
+            page = new HeirDeletionPage(m_context);
+            break;
+        case tc_ubahstatus:
+            page = new StatusPage(m_context);
+            break;
+        case tc_ct:
+            page = new NotesPage(m_context);
             break;
         default:
             page = placeholderPage(i);

@@ -3,6 +3,7 @@
 #include "core/session.h"
 #include "db/database.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -83,6 +84,64 @@ public:
     // that no fee is booked for a household that was not updated.
     static void markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
                             const QString &tahunyuran);
+
+    // Household and person update: the contact data of a household and its heirs.
+    struct Contact {
+        QString notelefon;
+        QString alamatrumah;
+        QString bandar;
+        QString poskod;
+        QString catat;
+    };
+
+    struct HeirRow {
+        qint64 id = 0; // ahli.id, the row's own key
+        QString ic;
+        QString nama;
+        QString pertalianid;
+    };
+
+    // The household whose head has this IC number; nothing when there is no akaun row.
+    std::optional<Contact> contactOf(const QString &iclink) const;
+    // Every person of the household but its head, in the order the database keeps them.
+    QList<HeirRow> heirsOf(const QString &icketua) const;
+    // Every heir row (by id, in the order given), then the household row, in one transaction;
+    // throws DbError with the cause, and nothing of the save remains.
+    void updateHousehold(const QString &iclink, const Contact &contact, const QList<HeirRow> &heirs) const;
+
+    // Heir deletion.
+    struct Found {
+        QString ic;
+        QString nama;
+        QString pertalianid;
+        QString icketua;
+    };
+    static bool isHead(const QString &pertalianid) { return pertalianid == QLatin1String("KETUA"); }
+    std::optional<Found> findForDeletion(const QString &ic) const;
+    // Deletes the person with this IC number unless a head, in its own transaction; the number
+    // of rows deleted (0 when the person is gone or has become a head). Throws DbError.
+    int deleteHeir(const QString &ic) const;
+
+    // Membership status correction.
+    struct FeeStatus {
+        QString lastyuran;
+        QString tahunyuran;
+        QString statuskeahlianid;
+    };
+    std::optional<FeeStatus> feeStatusOf(const QString &iclink) const;
+    // Writes the three columns of the household in one transaction; throws DbError.
+    void setFeeStatus(const QString &iclink, const FeeStatus &status) const;
+
+    // Household notes: households with a note, joined to their head's person row.
+    struct Note {
+        QString iclink;
+        QString noahli;
+        QString nama;
+        QString catat;
+    };
+    QList<Note> notes() const;
+    // Empties the household's note in one transaction; throws DbError.
+    void clearNote(const QString &iclink) const;
 
 private:
     static std::optional<Person> findPersonOn(const Database &db, const QString &ic);

@@ -1,0 +1,93 @@
+#include "notespage.h"
+
+#include "members/registerstore.h"
+#include "ui/failure.h"
+#include "ui/messageservice.h"
+#include "ui/pagebuttons.h"
+
+#include "ui_notespage.h"
+
+#include <QHeaderView>
+#include <QStackedWidget>
+
+NotesPage::NotesPage(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), ui(new Ui::NotesPage)
+{
+    ui->setupUi(this);
+    ui->StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ui->StringGrid2->setColumnWidth(0, 150);
+    ui->StringGrid2->setColumnWidth(1, 100);
+    ui->StringGrid2->setColumnWidth(2, 300);
+    connect(ui->Button7, &QPushButton::clicked, this, &NotesPage::Button7Click);
+    connect(ui->StringGrid2, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid2CellClick(row); });
+    // Enter on a row chooses it too, for the clerk at the keyboard.
+    connect(ui->StringGrid2, &QTableWidget::cellActivated, this, [this](int row, int) { StringGrid2CellClick(row); });
+    connect(ui->Button6, &QPushButton::clicked, this, &NotesPage::Button6Click);
+    connect(ui->Button8, &QPushButton::clicked, this, &NotesPage::Button8Click);
+    PageButtons::apply(this);
+}
+
+NotesPage::~NotesPage()
+{
+    delete ui;
+}
+
+// An emptied list has no row chosen: "Padam Catatan" waits for the next click.
+void NotesPage::emptyGrid()
+{
+    ui->StringGrid2->setRowCount(0);
+    m_icKetua.clear();
+    ui->Button6->setEnabled(false);
+}
+
+void NotesPage::Button7Click()
+{
+    emptyGrid();
+    QList<RegisterStore::Note> notes;
+    try {
+        notes = RegisterStore(m_context.db).notes();
+    } catch (const DbError &e) {
+        m_context.messages->error(e.message());
+        return;
+    }
+    if (notes.isEmpty()) {
+        m_context.messages->information(QStringLiteral("Tiada rekod untuk dipamerkan..."));
+        return;
+    }
+    ui->StringGrid2->setRowCount(int(notes.size()));
+    for (int row = 0; row < notes.size(); ++row) {
+        const RegisterStore::Note &n = notes.at(row);
+        int column = 0;
+        for (const QString &text : {n.iclink, n.noahli, n.nama, n.catat})
+            ui->StringGrid2->setItem(row, column++, new QTableWidgetItem(text));
+    }
+}
+
+void NotesPage::StringGrid2CellClick(int row)
+{
+    const QTableWidgetItem *item = ui->StringGrid2->item(row, 0);
+    m_icKetua = item ? item->text() : QString();
+    ui->Button6->setEnabled(!m_icKetua.isEmpty());
+}
+
+void NotesPage::Button6Click()
+{
+    ui->Button6->setEnabled(false);
+    if (m_icKetua.isEmpty())
+        return;
+    try {
+        RegisterStore(m_context.db).clearNote(m_icKetua);
+    } catch (const DbError &e) {
+        Failure::show(m_context.messages, QStringLiteral("RALAT!..Gagal padam catatan waris ini..Sila hubungi Admin."),
+                      e.message());
+        return;
+    }
+    m_context.messages->information(QStringLiteral("Rekod catatan waris ini telah dipadam.."));
+}
+
+void NotesPage::Button8Click()
+{
+    emptyGrid();
+    if (auto *pages = qobject_cast<QStackedWidget *>(parentWidget()))
+        pages->setCurrentIndex(0);
+}

@@ -1,0 +1,111 @@
+// The register's maintenance: household and heir update, heir deletion, status correction and
+// household notes.
+#include "registerstore.h"
+
+#include "db/transactionguard.h"
+
+namespace {
+// A null QString is bound as NULL; an empty field is stored as the empty text.
+QString text(const QString &s)
+{
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+const QString Head = QStringLiteral("KETUA");
+} // namespace
+
+std::optional<RegisterStore::Contact> RegisterStore::contactOf(const QString &iclink) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select notelefon, alamatrumah, bandar, poskod, catat from akaun "
+                                           "where iclink = ? order by id"),
+                            {text(iclink)});
+    if (!q.next())
+        return std::nullopt;
+    return Contact{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString()};
+}
+
+QList<RegisterStore::HeirRow> RegisterStore::heirsOf(const QString &icketua) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select id, nokadpengenalan, nama, pertalianid from ahli "
+                                           "where pertalianid <> ? and icketua = ? order by id"),
+                            {Head, text(icketua)});
+    QList<HeirRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return rows;
+}
+
+void RegisterStore::updateHousehold(const QString &iclink, const Contact &c, const QList<HeirRow> &heirs) const
+{
+    TransactionGuard guard(m_db);
+    for (const HeirRow &heir : heirs)
+        m_db.exec(QStringLiteral("update ahli set nama = ?, nokadpengenalan = ?, pertalianid = ? where id = ?"),
+                  {text(heir.nama), text(heir.ic), text(heir.pertalianid), heir.id});
+    m_db.exec(QStringLiteral("update akaun set notelefon = ?, alamatrumah = ?, bandar = ?, poskod = ?, catat = ? "
+                             "where iclink = ?"),
+              {text(c.notelefon), text(c.alamatrumah), text(c.bandar), text(c.poskod), text(c.catat), text(iclink)});
+    guard.commit();
+}
+
+std::optional<RegisterStore::Found> RegisterStore::findForDeletion(const QString &ic) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, nama, pertalianid, icketua from ahli "
+                                           "where nokadpengenalan = ?"),
+                            {text(ic)});
+    if (!q.next())
+        return std::nullopt;
+    return Found{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+}
+
+int RegisterStore::deleteHeir(const QString &ic) const
+{
+    TransactionGuard guard(m_db);
+    // The head check is repeated here: another desk may have made this person a head since the
+    // search. A person without a relationship is no head, as the search sees it.
+    QSqlQuery q = m_db.exec(QStringLiteral("delete from ahli where nokadpengenalan = ? "
+                                           "and (pertalianid is null or pertalianid <> ?)"),
+                            {text(ic), Head});
+    const int deleted = q.numRowsAffected();
+    guard.commit();
+    return deleted;
+}
+
+std::optional<RegisterStore::FeeStatus> RegisterStore::feeStatusOf(const QString &iclink) const
+{
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("select lastyuran, tahunyuran, statuskeahlianid from akaun where iclink = ? order by id"),
+        {text(iclink)});
+    if (!q.next())
+        return std::nullopt;
+    return FeeStatus{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+void RegisterStore::setFeeStatus(const QString &iclink, const FeeStatus &s) const
+{
+    TransactionGuard guard(m_db);
+    m_db.exec(QStringLiteral("update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? "
+                             "where iclink = ?"),
+              {text(s.lastyuran), text(s.tahunyuran), text(s.statuskeahlianid), text(iclink)});
+    guard.commit();
+}
+
+QList<RegisterStore::Note> RegisterStore::notes() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT akaun.iclink, akaun.noahli, akaun.catat, ahli.nama FROM akaun "
+                                           "INNER JOIN ahli ON akaun.iclink = ahli.nokadpengenalan "
+                                           "where akaun.catat <> ? order by akaun.id"),
+                            {QString(QLatin1String(""))});
+    QList<Note> list;
+    while (q.next())
+        list.append({q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), q.value(2).toString()});
+    return list;
+}
+
+void RegisterStore::clearNote(const QString &iclink) const
+{
+    TransactionGuard guard(m_db);
+    m_db.exec(QStringLiteral("update akaun set catat = ? where iclink = ?"),
+              {QString(QLatin1String("")), text(iclink)});
+    guard.commit();
+}

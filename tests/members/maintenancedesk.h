@@ -61,7 +61,7 @@ inline void refuse(const Database &db, const QString &event, const QString &tabl
 // Every row of a table, in key order, as text.
 inline QStringList rowsOf(const Database &db, const QString &table)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select * from %1 order by id").arg(table));
+    QSqlQuery q = db.exec(QStringLiteral("select * from %1 order by 1").arg(table));
     QStringList rows;
     while (q.next()) {
         QStringList values;

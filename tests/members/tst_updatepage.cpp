@@ -57,6 +57,7 @@ private slots:
     void saveThreeHeirs();
     void saveWithoutHeirs();
     void editorsWaitForARowClick();
+    void keyboardThroughGridAndEditors();
     void discardsTypedChanges_data();
     void discardsTypedChanges();
     void failedSaveLeavesEveryRow_data();
@@ -265,6 +266,39 @@ void TestUpdatePage::editorsWaitForARowClick()
     d.w<QComboBox>("cb_ubah")->setCurrentIndex(Desk::entryOf(d.w<QComboBox>("cb_ubah"), AliIc));
     typeInto(d.w("Edit1"), QStringLiteral("NAMA LAIN"));
     QCOMPARE(Desk::cell(grid, 2, 1), QStringLiteral("ZAKI BIN HASAN"));
+}
+
+void TestUpdatePage::keyboardThroughGridAndEditors()
+{
+    Desk d(KHAIRAT_BACKEND());
+    chooseHead(d, AliIc);
+    auto *grid = d.w<QTableWidget>("sgrid");
+    QCOMPARE(QApplication::focusWidget(), grid);
+    // Down to the second row, Enter picks it; Tab leaves the grid for the editors.
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(d.w("Edit9")->text(), SitiIc);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.w("Edit9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.w("Edit1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("siti aisyah"));
+    QCOMPARE(Desk::cell(grid, 1, 1), QStringLiteral("SITI AISYAH"));
+    // An arrow key on the closed relationship list chooses as its list would.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.w<PopupComboBox>("ComboBox1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(Desk::cell(grid, 1, 2), QStringLiteral("NENEK"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.w<QPushButton>("bt_ubahahli"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.messages().texts(), QStringList{"Rekod Berjaya Dikemaskini"});
+    QCOMPARE(row(d.db(), "select nama, pertalianid from ahli where nokadpengenalan = ?", {SitiIc})["nama"].toString(),
+             QStringLiteral("SITI AISYAH"));
+    QCOMPARE(row(d.db(), "select pertalianid from ahli where nokadpengenalan = ?", {SitiIc})["pertalianid"].toString(),
+             QStringLiteral("NENEK"));
 }
 
 void TestUpdatePage::discardsTypedChanges_data()

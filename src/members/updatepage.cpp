@@ -141,6 +141,14 @@ void UpdatePage::bt_ubahahliClick()
         };
         heirs.append({cell(IdColumn).toLongLong(), cell(IcColumn), cell(NameColumn), cell(RelationshipColumn)});
     }
+    // An heir's name emptied in the editor would be saved blank.
+    for (int row = 0; row < heirs.size(); ++row) {
+        if (heirs.at(row).nama.trimmed().isEmpty()) {
+            m_context.messages->information(QStringLiteral("Sila masukkan NAMA."));
+            ui->sgrid->selectRow(row);
+            return;
+        }
+    }
     const RegisterStore::Contact contact{ui->ubah_tel->text(), ui->ubah_almt->text(), ui->ubah_bandar->text(),
                                          ui->ubah_poskod->text(), ui->Edit12->text()};
     try {

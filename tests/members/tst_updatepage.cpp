@@ -348,6 +348,7 @@ void TestUpdatePage::failedSaveLeavesEveryRow_data()
     QTest::addColumn<bool>("refuseHousehold");
     QTest::newRow("heir IC already registered") << ZainabIc << false;
     QTest::newRow("household row refused") << QStringLiteral("100303-10-5045") << true;
+    QTest::newRow("an heir's name emptied") << QString() << false;
 }
 
 void TestUpdatePage::failedSaveLeavesEveryRow()
@@ -364,11 +365,22 @@ void TestUpdatePage::failedSaveLeavesEveryRow()
     Desk::clickCell(grid, 1, 1);
     typeInto(d.w("Edit1"), QStringLiteral("SITI AISYAH"));
     Desk::clickCell(grid, 2, 1);
-    typeInto(d.w("Edit9"), newIc);
+    if (newIc.isEmpty())
+        typeInto(d.w("Edit1"), QStringLiteral(" "));
+    else
+        typeInto(d.w("Edit9"), newIc);
     typeInto(d.w("ubah_tel"), QStringLiteral("999"));
 
     QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
     QCOMPARE(d.messages().messages().size(), 1);
+    if (newIc.isEmpty()) {
+        QCOMPARE(d.messages().texts(), QStringList{"Sila masukkan NAMA."});
+        QCOMPARE(rowsOf(d.db(), "ahli"), people);
+        QCOMPARE(rowsOf(d.db(), "akaun"), households);
+        QCOMPARE(Desk::cell(grid, 1, 1), QStringLiteral("SITI AISYAH"));
+        QVERIFY(d.enabled("bt_ubahahli"));
+        return;
+    }
     QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
     const QStringList lines = d.messages().last().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("RALAT..Gagal Ubah Data.. Sila hubungi Admin.."));

@@ -7,7 +7,10 @@
 #include "core/datetext.h"
 #include "members/headliststore.h"
 #include "members/heirdeletionpage.h"
+#include "members/changeheadpage.h"
 #include "members/heirpage.h"
+#include "members/heirsearchpage.h"
+#include "members/membersearchpage.h"
 #include "members/newhouseholdpage.h"
 #include "cashbook/expenditurepage.h"
 #include "cashbook/feepaymentpage.h"
@@ -80,6 +83,10 @@ constexpr PlaceholderControl placeholderControls[] = {
     {MainWindow::tc_cari, PlaceholderControl::Line, "Edit2"},
     {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd1"},
     {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd2"},
+    {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
+    {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
+    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "Datedari"},
+    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "datehingga"},
 };
 
 // The page lists of heads that get_ahli fills, by its argument.
@@ -191,6 +198,15 @@ void MainWindow::createPages()
             break;
         case tc_ct:
             page = new NotesPage(m_context);
+            break;
+        case tc_cari:
+            page = new MemberSearchPage(m_context);
+            break;
+        case tc_cariwaris:
+            page = new HeirSearchPage(m_context);
+            break;
+        case tc_tukar:
+            page = new ChangeHeadPage(m_context);
             break;
         default:
             page = placeholderPage(i);

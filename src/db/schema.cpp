@@ -65,6 +65,7 @@ QList<Table> tables(const Types &t)
 struct Index {
     QString name, table, column;
     bool unique = false;
+    bool sqliteOnly = false;
 };
 
 const QList<Index> &indexes()
@@ -75,6 +76,8 @@ const QList<Index> &indexes()
         {"ix_ahli_icketua", "ahli", "icketua"},
         {"ix_ahli_akaunid", "ahli", "akaunid"},
         {"ix_ahli_nama", "ahli", "nama"},
+        // SQLite's LIKE ignores case, so only an index in that collation serves a name prefix.
+        {"ix_ahli_nama_nocase", "ahli", "nama COLLATE NOCASE", false, true},
         {"ix_akaun_iclink", "akaun", "iclink"},
         {"ix_kematian_icmati", "kematian", "icmati"},
         {"ix_kematian_tahunmati", "kematian", "tahunmati"},
@@ -171,7 +174,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     const bool rewrotePasswords = hashClearPasswords(db);
 
     for (const Index &index : indexes()) {
-        if (indexExists(db, index))
+        if ((index.sqliteOnly && db.isMysql()) || indexExists(db, index))
             continue;
         const QString sql = QStringLiteral("CREATE %1INDEX %2 ON `%3` (%4)")
                                 .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name,

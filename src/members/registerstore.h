@@ -142,6 +142,41 @@ public:
     QList<Note> notes() const;
     // Empties the household's note in one transaction; throws DbError.
     void clearNote(const QString &iclink) const;
+    // Change of household head and the two name searches.
+    struct Relative {
+        QString ic;
+        QString nama;
+        QString pertalianid;
+    };
+
+    struct NameMatch {
+        QString ic;
+        QString nama;
+        QString alamatrumah;
+        QString noahli;
+        QString statuskeahlianid;
+        QString tarikhdaftar;
+        QString icketua; // the head of the person's household
+    };
+
+    // The persons of the head's household other than its head (ahli.icketua is the head's IC).
+    QList<Relative> relativesOfHead(const QString &icKetua) const;
+    // Every other person of the household, its head included, but not the given person.
+    QList<Relative> relativesOfHeir(const QString &icKetua, const QString &heirIc) const;
+    // Heads with a household row whose name begins with the letters; a "%" or "_" among them
+    // is a wildcard. Rows in the database's order.
+    QList<NameMatch> findHeadsByPrefix(const QString &letters) const;
+    // Persons other than heads, with their household row, whose name begins with the letters;
+    // ordered by name.
+    QList<NameMatch> findHeirsByPrefix(const QString &letters) const;
+    // Their statements, binding the name pattern and "KETUA": for checking that an index serves them.
+    static QString headSearchSql(const Database &db);
+    static QString heirSearchSql(const Database &db);
+
+    // Hands household akaunid from its head formerIc to the heir newIc and removes the former
+    // head, in one transaction. Returns false, writing nothing, when newIc is no longer an
+    // heir of that household under that head. Throws DbError with the cause on a failure.
+    bool changeHead(const QString &akaunid, const QString &formerIc, const QString &newIc) const;
 
 private:
     static std::optional<Person> findPersonOn(const Database &db, const QString &ic);

@@ -1,0 +1,110 @@
+#include "registerstore.h"
+
+#include "db/transactionguard.h"
+
+namespace {
+const QString Ketua = QStringLiteral("KETUA");
+
+// The household id as the column holds it: a number, or the text of a database kept before.
+QVariant householdId(const QString &akaunid)
+{
+    bool isNumber = false;
+    const qint64 id = akaunid.trimmed().toLongLong(&isNumber);
+    return isNumber ? QVariant(id) : QVariant(akaunid.trimmed());
+}
+
+QList<RegisterStore::Relative> relatives(QSqlQuery &q)
+{
+    QList<RegisterStore::Relative> list;
+    while (q.next())
+        list.append({q.value(QStringLiteral("nokadpengenalan")).toString(), q.value(QStringLiteral("nama")).toString(),
+                     q.value(QStringLiteral("pertalianid")).toString()});
+    return list;
+}
+
+QList<RegisterStore::NameMatch> matches(QSqlQuery &q)
+{
+    QList<RegisterStore::NameMatch> list;
+    const auto text = [&q](const char *column) { return q.value(QString::fromLatin1(column)).toString(); };
+    while (q.next())
+        list.append({text("nokadpengenalan"), text("nama"), text("alamatrumah"), text("noahli"),
+                     text("statuskeahlianid"), text("tarikhdaftar"), text("icketua")});
+    return list;
+}
+
+// The clerk's letters begin the name; their own "%" and "_" stay wildcards. A bound value, so
+// a quote is an ordinary character. A prefix pattern lets the index on ahli.nama serve it.
+QString prefixPattern(const QString &letters)
+{
+    return letters + QLatin1Char('%');
+}
+} // namespace
+
+QList<RegisterStore::Relative> RegisterStore::relativesOfHead(const QString &icKetua) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
+                                           "where icketua = ? and pertalianid <> ?"),
+                            {icKetua, Ketua});
+    return relatives(q);
+}
+
+QList<RegisterStore::Relative> RegisterStore::relativesOfHeir(const QString &icKetua, const QString &heirIc) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
+                                           "where icketua = ? and nokadpengenalan <> ?"),
+                            {icKetua, heirIc});
+    return relatives(q);
+}
+
+QString RegisterStore::headSearchSql(const Database &)
+{
+    return QStringLiteral("select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
+                          "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.nokadpengenalan = "
+                          "akaun.iclink where nama like ? and pertalianid = ?");
+}
+
+QString RegisterStore::heirSearchSql(const Database &db)
+{
+    // On SQLite the order follows LIKE's case-blind collation (as MariaDB's does), so the name
+    // index that serves the prefix serves the order as well.
+    return QStringLiteral("select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
+                          "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.icketua = akaun.iclink "
+                          "where nama like ? and pertalianid <> ? order by nama")
+           + (db.isMysql() ? QString() : QStringLiteral(" COLLATE NOCASE"));
+}
+
+QList<RegisterStore::NameMatch> RegisterStore::findHeadsByPrefix(const QString &letters) const
+{
+    QSqlQuery q = m_db.exec(headSearchSql(m_db), {prefixPattern(letters), Ketua});
+    return matches(q);
+}
+
+QList<RegisterStore::NameMatch> RegisterStore::findHeirsByPrefix(const QString &letters) const
+{
+    QSqlQuery q = m_db.exec(heirSearchSql(m_db), {prefixPattern(letters), Ketua});
+    return matches(q);
+}
+
+bool RegisterStore::changeHead(const QString &akaunid, const QString &formerIc, const QString &newIc) const
+{
+    const QVariant id = householdId(akaunid);
+    TransactionGuard guard(m_db);
+    // Another desk may have moved or removed the heir, or changed the head, since the clerk
+    // chose: the heir must still belong to this household under this head. The row stays
+    // locked until the change ends.
+    QSqlQuery heir = m_db.exec(QStringLiteral("select akaunid, icketua, pertalianid from ahli "
+                                              "where nokadpengenalan = ?")
+                                   + (m_db.isMysql() ? QStringLiteral(" for update") : QString()),
+                               {newIc});
+    if (!heir.next() || heir.value(0).toString().trimmed() != id.toString()
+        || heir.value(1).toString().trimmed() != formerIc.trimmed() || heir.value(2).toString() == Ketua
+        || newIc == formerIc)
+        return false; // the guard rolls back
+
+    m_db.exec(QStringLiteral("update ahli set icketua = ? where akaunid = ?"), {newIc, id});
+    m_db.exec(QStringLiteral("update ahli set pertalianid = ? where nokadpengenalan = ?"), {Ketua, newIc});
+    m_db.exec(QStringLiteral("update akaun set iclink = ? where id = ?"), {newIc, id});
+    m_db.exec(QStringLiteral("delete from ahli where nokadpengenalan = ?"), {formerIc});
+    guard.commit();
+    return true;
+}

@@ -1,0 +1,299 @@
+#include "app/mainwindow.h"
+#include "members/headliststore.h"
+#include "registertestdata.h"
+#include "searchtestdata.h"
+#include "support/loggedinwindow.h"
+#include "ui/popupcombobox.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace searchtest;
+
+namespace {
+const QString Done = QStringLiteral("Pertukaaran berjaya dikemaskini..");
+const QString Failed = QStringLiteral("Ralat...pertukaran gagal..");
+
+// The shown, active main window of a level "1" clerk on the small register, with the page
+// opened from its tool-bar button.
+struct Desk {
+    explicit Desk(const QString &backend) : desk(backend, QStringLiteral("1"))
+    {
+        fill(desk.db());
+        MainWindow &w = desk.window();
+        w.resize(1100, 760);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ok = QTest::qWaitForWindowActive(&w);
+        w.findChild<QAction *>(QStringLiteral("Rectangle42"))->trigger();
+        page = w.pages()->currentWidget();
+        ok = ok && page->objectName() == QLatin1String("tc_tukar");
+    }
+
+    template <typename T = QWidget> T *w(const char *name) const
+    {
+        T *widget = page->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    bool enabled(const char *name) const { return w(name)->isEnabled(); }
+    QTableWidget *grid() const { return w<QTableWidget>("StringGrid1"); }
+
+    // Opens the head list and picks the household's head with the keyboard, as the clerk does.
+    void chooseHousehold(const QString &headIc) const
+    {
+        auto *combo = w<PopupComboBox>("cbox_ketua");
+        int index = -1;
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i, HeadListStore::IcRole).toString() == headIc)
+                index = i;
+        QVERIFY(index >= 0);
+        combo->setFocus();
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        view->setCurrentIndex(combo->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // The offscreen platform leaves the closed list as the active window; a desktop does not.
+        QApplication::setActiveWindow(page->window());
+    }
+
+    int rowOf(const QString &ic) const
+    {
+        for (int r = 0; r < grid()->rowCount(); ++r)
+            if (grid()->item(r, 0)->text() == ic)
+                return r;
+        return -1;
+    }
+
+    void clickHeir(const QString &ic) const
+    {
+        const int row = rowOf(ic);
+        QVERIFY(row >= 0);
+        const QRect cell = grid()->visualItemRect(grid()->item(row, 1));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QStringList gridIcs() const
+    {
+        QStringList out;
+        for (int r = 0; r < grid()->rowCount(); ++r)
+            out << grid()->item(r, 0)->text();
+        out.sort();
+        return out;
+    }
+
+    // "TUKAR" pressed with Enter, as the page's buttons take it.
+    void pressTukar() const
+    {
+        w("bttukar")->setFocus();
+        QTest::keyClick(w("bttukar"), Qt::Key_Return);
+    }
+
+    LoggedInWindow desk;
+    QWidget *page = nullptr;
+    bool ok = false;
+};
+
+void verifyEntryState(const Desk &d)
+{
+    QCOMPARE(d.grid()->rowCount(), 0);
+    QVERIFY(!d.enabled("btbatal"));
+    QVERIFY(!d.enabled("bttukar"));
+    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentIndex(), -1);
+}
+} // namespace
+
+class TestChangeHeadPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void startsInEntryState();
+    void changeWithTwoHeirs();
+    void headAloneEnablesNothing();
+    void anotherHouseholdForgetsClickedHeir();
+    void batalForgetsEverything();
+    void refusedChangeWritesNothingAndKeepsChoice_data();
+    void refusedChangeWritesNothingAndKeepsChoice();
+};
+
+void TestChangeHeadPage::startsInEntryState()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    QCOMPARE(d.w<QLabel>("tc_tukar_heading")->text(), QStringLiteral("PERTUKARAN KETUA AHLI (TANPA MATI)"));
+    QCOMPARE(d.w<QLabel>("lb_ketua")->text(), QStringLiteral("IC/NAMA KETUA"));
+    QCOMPARE(d.w<QLabel>("lb_pengganti")->text(), QStringLiteral("Pilih Nama Penganti ketua baru"));
+    QCOMPARE(d.w<QPushButton>("btbatal")->text(), QStringLiteral("BATAL"));
+    QCOMPARE(d.w<QPushButton>("bttukar")->text(), QStringLiteral("TUKAR"));
+    verifyEntryState(d);
+    QStringList headers;
+    for (int c = 0; c < d.grid()->columnCount(); ++c)
+        headers << d.grid()->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, QStringList({"NO KP", "NAMA", "PERTALIAN"}));
+    QCOMPARE(d.grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(d.grid()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    // The long entries, ordered by name, with the household id as item data.
+    auto *combo = d.w<PopupComboBox>("cbox_ketua");
+    QCOMPARE(combo->count(), 4);
+    QCOMPARE(combo->itemText(0), QStringLiteral("850101-10-5011 / ALIAS BIN OMAR | 57"));
+    QCOMPARE(combo->itemData(0, HeadListStore::AkaunIdRole).toString(), QStringLiteral("57"));
+
+    for (const char *name : {"btbatal", "bttukar"})
+        d.w(name)->setEnabled(true);
+    QStringList order;
+    QWidget *at = d.w("cbox_ketua");
+    for (int i = 0; i < 4; ++i, at = at->nextInFocusChain()) {
+        while (!(at->focusPolicy() & Qt::TabFocus))
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QCOMPARE(order, QStringList({"cbox_ketua", "StringGrid1", "bttukar", "btbatal"}));
+}
+
+void TestChangeHeadPage::changeWithTwoHeirs()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    const Database &db = d.desk.db();
+    d.chooseHousehold(AliasIc);
+    QCOMPARE(d.gridIcs(), QStringList({AliIc, SitiIc}));
+    QCOMPARE(d.grid()->item(d.rowOf(SitiIc), 1)->text(), QStringLiteral("SITI BINTI AHMAD"));
+    QCOMPARE(d.grid()->item(d.rowOf(SitiIc), 2)->text(), QStringLiteral("ISTERI"));
+    QVERIFY(d.enabled("btbatal"));
+    QVERIFY(!d.enabled("bttukar"));
+    QVERIFY(d.desk.messages().messages().isEmpty());
+
+    d.clickHeir(SitiIc);
+    QVERIFY(d.enabled("bttukar"));
+    d.pressTukar();
+
+    QCOMPARE(d.desk.messages().texts(), QStringList{Done});
+    verifyEntryState(d);
+    QVERIFY(d.w("cbox_ketua")->hasFocus());
+    QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 57")).value("iclink").toString(),
+             SitiIc);
+    QCOMPARE(registertest::row(db, QStringLiteral("select pertalianid from ahli where nokadpengenalan = ?"), {SitiIc})
+                 .value("pertalianid")
+                 .toString(),
+             QStringLiteral("KETUA"));
+    QVERIFY(registertest::row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {AliasIc}).isEmpty());
+    // The list keeps the former head until the page is opened again; choosing him shows nobody.
+    d.chooseHousehold(AliasIc);
+    QCOMPARE(d.grid()->rowCount(), 0);
+}
+
+void TestChangeHeadPage::headAloneEnablesNothing()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHousehold(OaliIc);
+    QCOMPARE(d.grid()->rowCount(), 0);
+    QVERIFY(!d.enabled("btbatal"));
+    QVERIFY(!d.enabled("bttukar"));
+    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(), QStringLiteral("650606-10-5066 / O'ALI BIN SAMAD | 59"));
+    QVERIFY(d.desk.messages().messages().isEmpty());
+}
+
+void TestChangeHeadPage::anotherHouseholdForgetsClickedHeir()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    const Database &db = d.desk.db();
+    d.chooseHousehold(AliasIc);
+    d.clickHeir(SitiIc);
+    QVERIFY(d.enabled("bttukar"));
+    const QStringList household57 = snapshot(db, 58);
+
+    d.chooseHousehold(MohdIc);
+    QCOMPARE(d.gridIcs(), QStringList{AliyaIc});
+    QVERIFY(!d.enabled("bttukar"));
+    QVERIFY(d.grid()->selectedItems().isEmpty());
+    d.clickHeir(AliyaIc);
+    d.pressTukar();
+
+    QCOMPARE(d.desk.messages().texts(), QStringList{Done});
+    QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 58")).value("iclink").toString(),
+             AliyaIc);
+    QCOMPARE(snapshot(db, 58), household57);
+}
+
+void TestChangeHeadPage::batalForgetsEverything()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    const QStringList before = snapshot(d.desk.db());
+    d.chooseHousehold(AliasIc);
+    d.clickHeir(AliIc);
+    d.w("btbatal")->setFocus();
+    QTest::keyClick(d.w("btbatal"), Qt::Key_Return);
+    verifyEntryState(d);
+    QVERIFY(d.w("cbox_ketua")->hasFocus());
+    // A page change leaves the page as it is.
+    d.chooseHousehold(AliasIc);
+    d.clickHeir(AliIc);
+    d.desk.window().findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
+    d.desk.window().pages()->setCurrentWidget(d.page);
+    QCOMPARE(d.grid()->rowCount(), 2);
+    QVERIFY(d.enabled("bttukar"));
+    QCOMPARE(snapshot(d.desk.db()), before);
+    QVERIFY(d.desk.messages().messages().isEmpty());
+}
+
+void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice_data()
+{
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<bool>("withCause");
+    QTest::newRow("heir moved away at another desk")
+        << QStringLiteral("update ahli set akaunid = 58, icketua = '%1' where nokadpengenalan = '%2'").arg(MohdIc, SitiIc)
+        << false;
+    QTest::newRow("statement fails") << QString() << true;
+}
+
+void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice()
+{
+    QFETCH(QString, otherDesk);
+    QFETCH(bool, withCause);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    const Database &db = d.desk.db();
+    d.chooseHousehold(AliasIc);
+    d.clickHeir(SitiIc);
+    if (otherDesk.isEmpty()) {
+        if (db.isMysql())
+            db.exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON ahli FOR EACH ROW "
+                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'delete refused'"));
+        else
+            db.exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON ahli BEGIN "
+                                   "SELECT RAISE(ABORT, 'delete refused'); END"));
+    } else {
+        db.exec(otherDesk);
+    }
+    const QStringList before = snapshot(db);
+    d.pressTukar();
+
+    QCOMPARE(d.desk.messages().messages().size(), 1);
+    const QString shown = d.desk.messages().last();
+    QVERIFY(d.desk.messages().messages().first().kind == RecordingMessageService::Kind::Error);
+    if (withCause)
+        QVERIFY2(shown.startsWith(Failed + QLatin1Char('\n')), qPrintable(shown));
+    else
+        QCOMPARE(shown, Failed);
+    QCOMPARE(snapshot(db), before);
+    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QCOMPARE(d.grid()->rowCount(), 2);
+    QVERIFY(d.enabled("btbatal"));
+    QVERIFY(d.enabled("bttukar"));
+    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(), QStringLiteral("850101-10-5011 / ALIAS BIN OMAR | 57"));
+}
+
+QTEST_MAIN(TestChangeHeadPage)
+#include "tst_changeheadpage.moc"

@@ -22,6 +22,12 @@ ChangeHeadPage::ChangeHeadPage(AppContext &context, QWidget *parent)
     ResultGrid::setWidths(ui->StringGrid1, {150, 380, 150});
 
     connect(ui->cbox_ketua, &PopupComboBox::popupClosed, this, &ChangeHeadPage::cbox_ketuaClosePopup);
+    // Opening the page again empties and refills the head list: the household chosen before is
+    // no longer shown, so its heirs go too.
+    connect(ui->cbox_ketua, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0 && ui->cbox_ketua->count() == 0)
+            forgetChoice();
+    });
     connect(ui->StringGrid1, &QTableWidget::cellClicked, this,
             [this](int row, int) { StringGrid1CellClick(row); });
     // Moving through the rows with the keyboard chooses as a click does.
@@ -109,6 +115,12 @@ void ChangeHeadPage::btbatalClick()
 
 void ChangeHeadPage::toEntryState()
 {
+    forgetChoice();
+    ui->cbox_ketua->setCurrentIndex(-1);
+}
+
+void ChangeHeadPage::forgetChoice()
+{
     const bool hadFocus = ui->bttukar->hasFocus() || ui->btbatal->hasFocus();
     {
         const QSignalBlocker quiet(ui->StringGrid1);
@@ -116,7 +128,6 @@ void ChangeHeadPage::toEntryState()
         ui->StringGrid1->setRowCount(0);
     }
     ui->btbatal->setEnabled(false);
-    ui->cbox_ketua->setCurrentIndex(-1);
     ui->bttukar->setEnabled(false);
     m_icKetua.clear();
     m_akaunId.clear();

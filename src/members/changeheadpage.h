@@ -24,6 +24,8 @@ public slots:
 
 private:
     void toEntryState();
+    // The grid, the buttons and the choices go; the head list keeps its selection.
+    void forgetChoice();
 
     AppContext &m_context;
     Ui::ChangeHeadPage *ui;

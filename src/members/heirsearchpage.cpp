@@ -22,8 +22,8 @@ HeirSearchPage::HeirSearchPage(AppContext &context, QWidget *parent)
     UpperCaseValidator::apply(ui->e_3abjad);
     ui->grid_nama->setHorizontalHeaderItem(HeadIcColumn, new QTableWidgetItem(QString()));
     ui->grid_nama->horizontalHeader()->setMinimumSectionSize(1);
-    ResultGrid::setWidths(ui->grid_nama, {130, 260, 260, 90, 100, 100, 1});
-    ResultGrid::setWidths(ui->grid_waris, {130, 260, 150});
+    ResultGrid::setWidths(ui->grid_nama, {120, 240, 250, 90, 110, 100, 1});
+    ResultGrid::setWidths(ui->grid_waris, {120, 240, 150});
 
     connect(ui->e_3abjad, &QLineEdit::textEdited, this, &HeirSearchPage::e_3abjadKeyUp);
     connect(ui->e_3abjad, &QLineEdit::returnPressed, this, [this] {

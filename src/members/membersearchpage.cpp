@@ -15,8 +15,8 @@ MemberSearchPage::MemberSearchPage(AppContext &context, QWidget *parent)
 {
     ui->setupUi(this);
     UpperCaseValidator::apply(ui->Edit2);
-    ResultGrid::setWidths(ui->strgrd1, {130, 260, 260, 90, 100, 100});
-    ResultGrid::setWidths(ui->strgrd2, {130, 260, 150});
+    ResultGrid::setWidths(ui->strgrd1, {120, 240, 250, 90, 110, 100});
+    ResultGrid::setWidths(ui->strgrd2, {120, 240, 150});
 
     // The clerk's typing only: the page change empties the field and leaves "CARI" as it was.
     connect(ui->Edit2, &QLineEdit::textEdited, this, &MemberSearchPage::Edit2KeyUp);

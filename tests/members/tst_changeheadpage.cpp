@@ -120,7 +120,7 @@ private slots:
     void changeWithTwoHeirs();
     void headAloneEnablesNothing();
     void anotherHouseholdForgetsClickedHeir();
-    void batalForgetsEverything();
+    void batalAndReopeningForgetEverything();
     void refusedChangeWritesNothingAndKeepsChoice_data();
     void refusedChangeWritesNothingAndKeepsChoice();
 };
@@ -226,7 +226,7 @@ void TestChangeHeadPage::anotherHouseholdForgetsClickedHeir()
     QCOMPARE(snapshot(db, 58), household57);
 }
 
-void TestChangeHeadPage::batalForgetsEverything()
+void TestChangeHeadPage::batalAndReopeningForgetEverything()
 {
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.ok);
@@ -244,6 +244,10 @@ void TestChangeHeadPage::batalForgetsEverything()
     d.desk.window().pages()->setCurrentWidget(d.page);
     QCOMPARE(d.grid()->rowCount(), 2);
     QVERIFY(d.enabled("bttukar"));
+    // Opening it again refills the head list and so forgets the household chosen before.
+    d.desk.window().findChild<QAction *>(QStringLiteral("Rectangle42"))->trigger();
+    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->count(), 4);
+    verifyEntryState(d);
     QCOMPARE(snapshot(d.desk.db()), before);
     QVERIFY(d.desk.messages().messages().isEmpty());
 }

@@ -31,7 +31,8 @@ HeirSearchPage::HeirSearchPage(AppContext &context, QWidget *parent)
             bt_carisemuaClick();
     });
     connect(ui->bt_carisemua, &QPushButton::clicked, this, &HeirSearchPage::bt_carisemuaClick);
-    connect(ui->grid_nama, &QTableWidget::cellClicked, this, [this](int row, int) { grid_namaCellClick(row); });
+    connect(ui->grid_nama, &QTableWidget::cellClicked, this,
+            [this](int row, int) { grid_namaCellClick(row); });
     // Moving through the rows with the keyboard shows each household as a click does.
     connect(ui->grid_nama, &QTableWidget::itemSelectionChanged, this, [this] {
         const QList<QTableWidgetSelectionRange> ranges = ui->grid_nama->selectedRanges();
@@ -70,8 +71,9 @@ void HeirSearchPage::bt_carisemuaClick()
     }
     for (int row = 0; row < heirs.size(); ++row) {
         const RegisterStore::NameMatch &h = heirs.at(row);
-        ResultGrid::setRow(ui->grid_nama, row,
-                           {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, h.tarikhdaftar, h.icketua});
+        ResultGrid::setRow(
+            ui->grid_nama, row,
+            {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, h.tarikhdaftar, h.icketua});
     }
     ui->grid_nama->setCurrentCell(0, 0);
     grid_namaCellClick(0);
@@ -92,7 +94,9 @@ void HeirSearchPage::grid_namaCellClick(int row)
         return;
     }
     ui->grid_waris->setRowCount(int(persons.size()));
-    ui->Label104->setText(QStringLiteral("Berikut Semua Ahli Keluarga Waris ") + ResultGrid::cell(ui->grid_nama, row, 1));
+    ui->Label104->setText(QStringLiteral("Berikut Semua Ahli Keluarga Waris ") +
+                          ResultGrid::cell(ui->grid_nama, row, 1));
     for (int i = 0; i < persons.size(); ++i)
-        ResultGrid::setRow(ui->grid_waris, i, {persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid});
+        ResultGrid::setRow(ui->grid_waris, i,
+                           {persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid});
 }

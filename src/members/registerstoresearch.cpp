@@ -17,7 +17,8 @@ QList<RegisterStore::Relative> relatives(QSqlQuery &q)
 {
     QList<RegisterStore::Relative> list;
     while (q.next())
-        list.append({q.value(QStringLiteral("nokadpengenalan")).toString(), q.value(QStringLiteral("nama")).toString(),
+        list.append({q.value(QStringLiteral("nokadpengenalan")).toString(),
+                     q.value(QStringLiteral("nama")).toString(),
                      q.value(QStringLiteral("pertalianid")).toString()});
     return list;
 }
@@ -48,7 +49,8 @@ QList<RegisterStore::Relative> RegisterStore::relativesOfHead(const QString &icK
     return relatives(q);
 }
 
-QList<RegisterStore::Relative> RegisterStore::relativesOfHeir(const QString &icKetua, const QString &heirIc) const
+QList<RegisterStore::Relative> RegisterStore::relativesOfHeir(const QString &icKetua,
+                                                              const QString &heirIc) const
 {
     QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
                                            "where icketua = ? and nokadpengenalan <> ?"),
@@ -58,19 +60,21 @@ QList<RegisterStore::Relative> RegisterStore::relativesOfHeir(const QString &icK
 
 QString RegisterStore::headSearchSql(const Database &)
 {
-    return QStringLiteral("select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
-                          "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.nokadpengenalan = "
-                          "akaun.iclink where nama like ? and pertalianid = ?");
+    return QStringLiteral(
+        "select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
+        "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.nokadpengenalan = "
+        "akaun.iclink where nama like ? and pertalianid = ?");
 }
 
 QString RegisterStore::heirSearchSql(const Database &db)
 {
     // On SQLite the order follows LIKE's case-blind collation (as MariaDB's does), so the name
     // index that serves the prefix serves the order as well.
-    return QStringLiteral("select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
-                          "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.icketua = akaun.iclink "
-                          "where nama like ? and pertalianid <> ? order by nama")
-           + (db.isMysql() ? QString() : QStringLiteral(" COLLATE NOCASE"));
+    return QStringLiteral(
+               "select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
+               "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.icketua = akaun.iclink "
+               "where nama like ? and pertalianid <> ? order by nama") +
+           (db.isMysql() ? QString() : QStringLiteral(" COLLATE NOCASE"));
 }
 
 QList<RegisterStore::NameMatch> RegisterStore::findHeadsByPrefix(const QString &letters) const
@@ -93,12 +97,12 @@ bool RegisterStore::changeHead(const QString &akaunid, const QString &formerIc, 
     // chose: the heir must still belong to this household under this head. The row stays
     // locked until the change ends.
     QSqlQuery heir = m_db.exec(QStringLiteral("select akaunid, icketua, pertalianid from ahli "
-                                              "where nokadpengenalan = ?")
-                                   + (m_db.isMysql() ? QStringLiteral(" for update") : QString()),
+                                              "where nokadpengenalan = ?") +
+                                   (m_db.isMysql() ? QStringLiteral(" for update") : QString()),
                                {newIc});
-    if (!heir.next() || heir.value(0).toString().trimmed() != id.toString()
-        || heir.value(1).toString().trimmed() != formerIc.trimmed() || heir.value(2).toString() == Ketua
-        || newIc == formerIc)
+    if (!heir.next() || heir.value(0).toString().trimmed() != id.toString() ||
+        heir.value(1).toString().trimmed() != formerIc.trimmed() || heir.value(2).toString() == Ketua ||
+        newIc == formerIc)
         return false; // the guard rolls back
 
     m_db.exec(QStringLiteral("update ahli set icketua = ? where akaunid = ?"), {newIc, id});

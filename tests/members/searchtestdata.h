@@ -26,20 +26,22 @@ const QString AlifIc = QStringLiteral("990808-10-5088");
 inline void person(const Database &db, const QString &ic, int akaunid, const QString &nama,
                    const QString &pertalianid, const QString &icketua, const QVariant &generasi = QVariant())
 {
-    db.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                           "generasi, icketua, trkpindahmilik) values (?,?,?,?,?,?,?,?,?)"),
-            {ic, akaunid, nama, QStringLiteral("30"), pertalianid, QStringLiteral("01/03/2024"), generasi, icketua,
-             QStringLiteral("02/03/2024")});
+    db.exec(
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                       "generasi, icketua, trkpindahmilik) values (?,?,?,?,?,?,?,?,?)"),
+        {ic, akaunid, nama, QStringLiteral("30"), pertalianid, QStringLiteral("01/03/2024"), generasi,
+         icketua, QStringLiteral("02/03/2024")});
 }
 
 inline void household(const Database &db, int id, const QString &headIc, const QString &alamat,
                       const QString &status)
 {
-    db.exec(QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, poskod, "
-                           "lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
-                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {id, headIc, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')), QStringLiteral("0123456789"), alamat,
-             QStringLiteral("KAJANG"), QStringLiteral("SELANGOR"), QStringLiteral("43000"),
+    db.exec(QStringLiteral(
+                "insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, poskod, "
+                "lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {id, headIc, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')), QStringLiteral("0123456789"),
+             alamat, QStringLiteral("KAJANG"), QStringLiteral("SELANGOR"), QStringLiteral("43000"),
              QStringLiteral("01/03/2024"), QStringLiteral("2024"), status, QStringLiteral("2024-03-01"),
              QStringLiteral("catatan %1").arg(id)});
 }

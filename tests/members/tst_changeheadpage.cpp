@@ -179,13 +179,17 @@ void TestChangeHeadPage::changeWithTwoHeirs()
     QCOMPARE(d.desk.messages().texts(), QStringList{Done});
     verifyEntryState(d);
     QVERIFY(d.w("cbox_ketua")->hasFocus());
-    QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 57")).value("iclink").toString(),
+    QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 57"))
+                 .value("iclink")
+                 .toString(),
              SitiIc);
-    QCOMPARE(registertest::row(db, QStringLiteral("select pertalianid from ahli where nokadpengenalan = ?"), {SitiIc})
+    QCOMPARE(registertest::row(db, QStringLiteral("select pertalianid from ahli where nokadpengenalan = ?"),
+                               {SitiIc})
                  .value("pertalianid")
                  .toString(),
              QStringLiteral("KETUA"));
-    QVERIFY(registertest::row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {AliasIc}).isEmpty());
+    QVERIFY(registertest::row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {AliasIc})
+                .isEmpty());
     // The list keeps the former head until the page is opened again; choosing him shows nobody.
     d.chooseHousehold(AliasIc);
     QCOMPARE(d.grid()->rowCount(), 0);
@@ -199,7 +203,8 @@ void TestChangeHeadPage::headAloneEnablesNothing()
     QCOMPARE(d.grid()->rowCount(), 0);
     QVERIFY(!d.enabled("btbatal"));
     QVERIFY(!d.enabled("bttukar"));
-    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(), QStringLiteral("650606-10-5066 / O'ALI BIN SAMAD | 59"));
+    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(),
+             QStringLiteral("650606-10-5066 / O'ALI BIN SAMAD | 59"));
     QVERIFY(d.desk.messages().messages().isEmpty());
 }
 
@@ -221,7 +226,9 @@ void TestChangeHeadPage::anotherHouseholdForgetsClickedHeir()
     d.pressTukar();
 
     QCOMPARE(d.desk.messages().texts(), QStringList{Done});
-    QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 58")).value("iclink").toString(),
+    QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 58"))
+                 .value("iclink")
+                 .toString(),
              AliyaIc);
     QCOMPARE(snapshot(db, 58), household57);
 }
@@ -257,7 +264,8 @@ void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice_data()
     QTest::addColumn<QString>("otherDesk");
     QTest::addColumn<bool>("withCause");
     QTest::newRow("heir moved away at another desk")
-        << QStringLiteral("update ahli set akaunid = 58, icketua = '%1' where nokadpengenalan = '%2'").arg(MohdIc, SitiIc)
+        << QStringLiteral("update ahli set akaunid = 58, icketua = '%1' where nokadpengenalan = '%2'")
+               .arg(MohdIc, SitiIc)
         << false;
     QTest::newRow("statement fails") << QString() << true;
 }
@@ -296,7 +304,8 @@ void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice()
     QCOMPARE(d.grid()->rowCount(), 2);
     QVERIFY(d.enabled("btbatal"));
     QVERIFY(d.enabled("bttukar"));
-    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(), QStringLiteral("850101-10-5011 / ALIAS BIN OMAR | 57"));
+    QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(),
+             QStringLiteral("850101-10-5011 / ALIAS BIN OMAR | 57"));
 }
 
 QTEST_MAIN(TestChangeHeadPage)

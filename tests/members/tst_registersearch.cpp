@@ -108,7 +108,8 @@ void TestRegisterSearch::heirsFoundByPrefixSortedByName()
     TestDatabase t(KHAIRAT_BACKEND());
     fill(t.db());
     // Written last, so its place in the list comes from the search.
-    person(t.db(), QStringLiteral("010101-10-0001"), 57, QStringLiteral("ALIAA BINTI ALIAS"), "ANAK", AliasIc);
+    person(t.db(), QStringLiteral("010101-10-0001"), 57, QStringLiteral("ALIAA BINTI ALIAS"), "ANAK",
+           AliasIc);
     QCOMPARE(names(RegisterStore(t.db()).findHeirsByPrefix(letters)), expected);
 }
 
@@ -165,12 +166,14 @@ void TestRegisterSearch::prefixIsServedByIndex()
     for (int i = 0; i < 600; ++i) {
         const QString ic = QStringLiteral("800101-10-%1").arg(i, 4, 10, QChar(u'0'));
         const int id = 100 + i / 3;
-        const QString nama = QStringLiteral("%1%2 BIN ABU").arg(QChar(u'A' + i % 26)).arg(i, 4, 10, QChar(u'0'));
+        const QString nama =
+            QStringLiteral("%1%2 BIN ABU").arg(QChar(u'A' + i % 26)).arg(i, 4, 10, QChar(u'0'));
         if (i % 3 == 0) {
             household(db, id, ic, QStringLiteral("LOT %1").arg(i), QStringLiteral("AKTIF"));
             person(db, ic, id, nama, QStringLiteral("KETUA"), ic);
         } else {
-            person(db, ic, id, nama, QStringLiteral("ANAK"), QStringLiteral("800101-10-%1").arg(i - i % 3, 4, 10, QChar(u'0')));
+            person(db, ic, id, nama, QStringLiteral("ANAK"),
+                   QStringLiteral("800101-10-%1").arg(i - i % 3, 4, 10, QChar(u'0')));
         }
     }
     const QString sql = heads ? RegisterStore::headSearchSql(db) : RegisterStore::heirSearchSql(db);
@@ -180,15 +183,17 @@ void TestRegisterSearch::prefixIsServedByIndex()
         db.exec(QStringLiteral("ANALYZE TABLE ahli, akaun"));
         QSqlQuery q = db.exec(QStringLiteral("EXPLAIN ") + sql, values);
         while (q.next())
-            plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') + q.value(QStringLiteral("type")).toString()
-                        + QLatin1Char(' ') + q.value(QStringLiteral("key")).toString();
+            plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') +
+                        q.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
+                        q.value(QStringLiteral("key")).toString();
         QVERIFY2(plan.contains(QStringLiteral("ahli range ix_ahli_nama")), qPrintable(plan.join(u';')));
     } else {
         QSqlQuery q = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
         while (q.next())
             plan << q.value(QStringLiteral("detail")).toString();
-        QVERIFY2(plan.contains(QStringLiteral("SEARCH ahli USING INDEX ix_ahli_nama_nocase (nama>? AND nama<?)")),
-                 qPrintable(plan.join(u';')));
+        QVERIFY2(
+            plan.contains(QStringLiteral("SEARCH ahli USING INDEX ix_ahli_nama_nocase (nama>? AND nama<?)")),
+            qPrintable(plan.join(u';')));
     }
     // Neither table is read whole.
     QVERIFY2(plan.filter(QStringLiteral("SCAN")).isEmpty() && plan.filter(QStringLiteral(" ALL ")).isEmpty(),
@@ -212,7 +217,8 @@ void TestRegisterSearch::changeHandsHouseholdToHeir()
     fill(db);
     using registertest::row;
     const QVariantMap householdBefore = row(db, QStringLiteral("select * from akaun where id = 57"));
-    const QVariantMap heirBefore = row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {newIc});
+    const QVariantMap heirBefore =
+        row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {newIc});
     const QStringList othersBefore = snapshot(db, 57);
 
     QVERIFY(RegisterStore(db).changeHead(QStringLiteral("57"), AliasIc, newIc));
@@ -226,7 +232,8 @@ void TestRegisterSearch::changeHandsHouseholdToHeir()
         QCOMPARE(q.value(0).toString(), newIc);
     }
     QCOMPARE(persons, 2);
-    const QVariantMap heirAfter = row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {newIc});
+    const QVariantMap heirAfter =
+        row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {newIc});
     QCOMPARE(heirAfter.value("pertalianid").toString(), QStringLiteral("KETUA"));
     QCOMPARE(heirAfter.value("generasi").isNull(), generasi.isNull());
     if (!generasi.isNull())
@@ -249,12 +256,15 @@ void TestRegisterSearch::changeRefusedWhenHeirNoLongerBelongs_data()
     QTest::newRow("heir of another household") << "57" << AliasIc << AliyaIc << "";
     QTest::newRow("head of his own household") << "57" << AliasIc << AliasIc << "";
     QTest::newRow("heir deleted at another desk")
-        << "57" << AliasIc << SitiIc << QStringLiteral("delete from ahli where nokadpengenalan = '%1'").arg(SitiIc);
+        << "57" << AliasIc << SitiIc
+        << QStringLiteral("delete from ahli where nokadpengenalan = '%1'").arg(SitiIc);
     QTest::newRow("household handed over at another desk")
-        << "57" << AliasIc << SitiIc << QStringLiteral("update ahli set icketua = '%1' where akaunid = 57").arg(AliIc);
+        << "57" << AliasIc << SitiIc
+        << QStringLiteral("update ahli set icketua = '%1' where akaunid = 57").arg(AliIc);
     QTest::newRow("heir moved to another household")
         << "57" << AliasIc << SitiIc
-        << QStringLiteral("update ahli set akaunid = 58, icketua = '%1' where nokadpengenalan = '%2'").arg(MohdIc, SitiIc);
+        << QStringLiteral("update ahli set akaunid = 58, icketua = '%1' where nokadpengenalan = '%2'")
+               .arg(MohdIc, SitiIc);
 }
 
 void TestRegisterSearch::changeRefusedWhenHeirNoLongerBelongs()
@@ -282,7 +292,8 @@ void TestRegisterSearch::failingStatementLeavesHouseholdUntouched()
     fill(t.db());
     refuseDeletes(t.db(), QStringLiteral("ahli")); // the last of the four statements fails
     const QStringList before = snapshot(t.db());
-    QVERIFY_THROWS_EXCEPTION(DbError, RegisterStore(t.db()).changeHead(QStringLiteral("57"), AliasIc, SitiIc));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             RegisterStore(t.db()).changeHead(QStringLiteral("57"), AliasIc, SitiIc));
     QCOMPARE(snapshot(t.db()), before);
     QVERIFY(t.autoCommitOn());
 }

@@ -119,16 +119,22 @@ void TestSearchPages::pagesStartEmpty_data()
     QTest::addColumn<QStringList>("names"); // field, button, upper grid, lower grid, lower label
     QTest::addColumn<QStringList>("upperHeaders");
     const QStringList six{"NO KP", "NAMA", "ALAMAT RUMAH", "NO AHLI", "STATUS ", "Trk Daftar"};
-    QTest::newRow("member search") << "Rectangle19" << "tc_cari"
-                                   << QStringList{"CARI AHLI BERDASARKAN 3 ABJAD MULA NAMA", " NAMA AHLI (3 Abjad mula)",
+    QTest::newRow("member search") << "Rectangle19"
+                                   << "tc_cari"
+                                   << QStringList{"CARI AHLI BERDASARKAN 3 ABJAD MULA NAMA",
+                                                  " NAMA AHLI (3 Abjad mula)",
                                                   "Klik di atas row untuk maklumat terperinci",
                                                   "Maklumat Semua Ahli Keluarga Ahli"}
-                                   << QStringList{"Edit2", "Button2", "strgrd1", "strgrd2", "lb_keluarga"} << six;
-    QTest::newRow("heir search") << "Rectangle37" << "tc_cariwaris"
-                                 << QStringList{"CARI WARIS BERDASARKAN 3 ABJAD MULA NAMA", " NAMA WARIS (3 Abjad mula)",
+                                   << QStringList{"Edit2", "Button2", "strgrd1", "strgrd2", "lb_keluarga"}
+                                   << six;
+    QTest::newRow("heir search") << "Rectangle37"
+                                 << "tc_cariwaris"
+                                 << QStringList{"CARI WARIS BERDASARKAN 3 ABJAD MULA NAMA",
+                                                " NAMA WARIS (3 Abjad mula)",
                                                 "Klik di atas row untuk maklumat terperinci",
                                                 "Maklumat Semua Ahli Keluarga Ahli"}
-                                 << QStringList{"e_3abjad", "bt_carisemua", "grid_nama", "grid_waris", "Label104"}
+                                 << QStringList{"e_3abjad", "bt_carisemua", "grid_nama", "grid_waris",
+                                                "Label104"}
                                  << six + QStringList{""};
 }
 
@@ -183,8 +189,12 @@ void TestSearchPages::threeLettersEnableCari_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("cari");
-    QTest::newRow("member search") << "Rectangle19" << "Edit2" << "Button2";
-    QTest::newRow("heir search") << "Rectangle37" << "e_3abjad" << "bt_carisemua";
+    QTest::newRow("member search") << "Rectangle19"
+                                   << "Edit2"
+                                   << "Button2";
+    QTest::newRow("heir search") << "Rectangle37"
+                                 << "e_3abjad"
+                                 << "bt_carisemua";
 }
 
 void TestSearchPages::threeLettersEnableCari()
@@ -222,8 +232,8 @@ void TestSearchPages::memberSearchListsHeadsAndTheirHeirs()
     d.search("Edit2", "Button2", QStringLiteral("ali"));
     QVERIFY(d.desk.messages().messages().isEmpty());
     QCOMPARE(heads->rowCount(), 1); // not MOHD ALI, not the head without a household
-    QCOMPARE(rowCells(heads, 0), QStringList({AliasIc, "ALIAS BIN OMAR", "LOT 1 KG BUKIT TAMBIRAH", "K0000057",
-                                              "AKTIF", "2024-03-01"}));
+    QCOMPARE(rowCells(heads, 0), QStringList({AliasIc, "ALIAS BIN OMAR", "LOT 1 KG BUKIT TAMBIRAH",
+                                              "K0000057", "AKTIF", "2024-03-01"}));
     QCOMPARE(heads->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(heads->selectionModel()->selectedRows().first().row(), 0);
     QCOMPARE(column(family, 0, true), QStringList({AliIc, SitiIc})); // the head is not listed
@@ -231,7 +241,8 @@ void TestSearchPages::memberSearchListsHeadsAndTheirHeirs()
 
     // A wildcard typed by the clerk; a click shows that row's household.
     d.search("Edit2", "Button2", QStringLiteral("%AL"));
-    QCOMPARE(column(heads, 1, true), QStringList({"ALIAS BIN OMAR", "MOHD ALI BIN HASSAN", "O'ALI BIN SAMAD"}));
+    QCOMPARE(column(heads, 1, true),
+             QStringList({"ALIAS BIN OMAR", "MOHD ALI BIN HASSAN", "O'ALI BIN SAMAD"}));
     d.clickRow("strgrd1", int(column(heads, 0).indexOf(MohdIc)));
     QCOMPARE(column(family, 1), QStringList{"ALIYA BINTI MOHD"});
     d.clickRow("strgrd1", int(column(heads, 0).indexOf(OaliIc)));
@@ -279,7 +290,8 @@ void TestSearchPages::noMatchEmptiesBothGrids_data()
     QTest::newRow("member search") << "Rectangle19" << QStringList{"Edit2", "Button2", "strgrd1", "strgrd2"}
                                    << NoHead;
     QTest::newRow("heir search") << "Rectangle37"
-                                 << QStringList{"e_3abjad", "bt_carisemua", "grid_nama", "grid_waris"} << NoHeir;
+                                 << QStringList{"e_3abjad", "bt_carisemua", "grid_nama", "grid_waris"}
+                                 << NoHeir;
 }
 
 void TestSearchPages::noMatchEmptiesBothGrids()
@@ -324,7 +336,8 @@ void TestSearchPages::pageChangeEmptiesMemberSearchOnly()
     QCOMPARE(d.w<QLineEdit>("e_3abjad")->text(), QStringLiteral("ALI"));
     QCOMPARE(d.w<QTableWidget>("grid_nama")->rowCount(), 2);
     QCOMPARE(d.w<QTableWidget>("grid_waris")->rowCount(), 2);
-    QCOMPARE(d.w<QLabel>("Label104")->text(), QStringLiteral("Berikut Semua Ahli Keluarga Waris ALI BIN ALIAS"));
+    QCOMPARE(d.w<QLabel>("Label104")->text(),
+             QStringLiteral("Berikut Semua Ahli Keluarga Waris ALI BIN ALIAS"));
 }
 
 QTEST_MAIN(TestSearchPages)

@@ -5,6 +5,8 @@
 #include "accessrules.h"
 #include "core/clock.h"
 #include "core/datetext.h"
+#include "deaths/deathpage.h"
+#include "deaths/deathpurgepage.h"
 #include "members/headliststore.h"
 #include "members/heirdeletionpage.h"
 #include "members/changeheadpage.h"
@@ -207,6 +209,12 @@ void MainWindow::createPages()
             break;
         case tc_tukar:
             page = new ChangeHeadPage(m_context);
+            break;
+        case tc_mati:
+            page = new DeathPage(m_context);
+            break;
+        case tc_note:
+            page = new DeathPurgePage(m_context);
             break;
         default:
             page = placeholderPage(i);

@@ -49,9 +49,10 @@ QList<Table> tables(const Types &t)
                                 "pertalianid %2, date_created %6, generasi %3 NULL, icketua %2, "
                                 "trkpindahmilik %6")
                      .arg(t.id, T20, t.integer, T60, T10, T40)},
+        // jum_khairat keeps the payout as written ("050.00"), which a DECIMAL column would not.
         {"kematian", QStringLiteral("icmati %1, akaunid %2, nama %3, lotkubor %4, perkuburan %5, "
-                                    "tahunmati %4, tarikhmati %5, generasi %2, bulan %4, jum_khairat %6")
-                         .arg(T20, t.integer, T60, T10, T40, t.money)},
+                                    "tahunmati %4, tarikhmati %5, generasi %2, bulan %4, jum_khairat %1")
+                         .arg(T20, t.integer, T60, T10, T40)},
         {"transaksi", QStringLiteral("seqno %1, tarikh %1, kod %1, keterangan %2, bakiawal %3 NULL, "
                                      "masuk %3 NULL, keluar %3 NULL, bakiakhir %3 NULL, usr %4, masa %5, "
                                      "bulan %1, tahun %1, ahli %4, bank %1")

@@ -118,6 +118,16 @@ constexpr PageReset pageResets[] = {
     {MainWindow::tc_mati, "bt_btl_matiClick()"},
     {MainWindow::tc_ubh_ahli, "batalubahClick()"},
 };
+
+// The resets put the focus into their own pages, hidden but for the one shown: keys typed then
+// would land on a hidden page.
+void dropFocusFromHiddenPages(QStackedWidget *stack)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *shown = stack->currentWidget();
+    if (focus && stack->isAncestorOf(focus) && !(shown && shown->isAncestorOf(focus)))
+        focus->clearFocus();
+}
 } // namespace
 
 QString MainWindow::pageName(int index) { return QString::fromLatin1(pageTable[index].name); }
@@ -484,6 +494,7 @@ void MainWindow::TCChange()
         if (page && page->metaObject()->indexOfMethod(reset.slot) >= 0)
             QMetaObject::invokeMethod(page, QByteArray(reset.slot).chopped(2).constData());
     }
+    dropFocusFromHiddenPages(ui->TC);
     if (QWidget *search = ui->TC->widget(tc_cari)) {
         if (auto *edit = search->findChild<QLineEdit *>(QStringLiteral("Edit2")))
             edit->clear();

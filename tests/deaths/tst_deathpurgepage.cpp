@@ -122,6 +122,7 @@ private slots:
     void yearChangedAfterListing();
     void failedPurgeKeepsRows();
     void opensFromMenuAndToolBar();
+    void keysStayOnTheShownPage();
 };
 
 void TestDeathPurgePage::startsWithPurgeDisabled()
@@ -311,6 +312,42 @@ void TestDeathPurgePage::opensFromMenuAndToolBar()
     QCOMPARE(window.pages()->currentWidget(), page);
     QCOMPARE(page->findChild<QTableWidget *>(QStringLiteral("sgrid3"))->rowCount(), 2);
     QVERIFY(page->findChild<QPushButton *>(QStringLiteral("bt_del_old"))->isEnabled());
+}
+
+void TestDeathPurgePage::keysStayOnTheShownPage()
+{
+    TestClock clock(2025, 6, 10);
+    LoggedInWindow desk(KHAIRAT_BACKEND(), QStringLiteral("1"));
+    addDeaths(desk.db());
+    MainWindow &window = desk.window();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // The death page first: its reset, run again on leaving it, puts the focus in its IC field.
+    window.findChild<QAction *>(QStringLiteral("Rectangle12"))->trigger();
+    QWidget *deathPage = window.pages()->currentWidget();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit5"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+
+    // On the purge page the clerk types the year straight away.
+    window.findChild<QAction *>(QStringLiteral("Rectangle21"))->trigger();
+    QWidget *page = window.pages()->currentWidget();
+    QCOMPARE(page->objectName(), QStringLiteral("tc_note"));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->isVisible() && page->isAncestorOf(focus));
+    QTest::keyClicks(focus, QStringLiteral("2022"));
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("2022"));
+    QCOMPARE(page->findChild<QTableWidget *>(QStringLiteral("sgrid3"))->rowCount(), 2);
+    QCOMPARE(deathPage->findChild<QLineEdit *>(QStringLiteral("Edit5"))->text(), QStringLiteral("123"));
+    QWidget *household = window.pages()->widget(MainWindow::tc_ahlibaru);
+    QVERIFY(household->findChild<QLineEdit *>(QStringLiteral("e_ic"))->text().isEmpty());
+
+    // A page without a field to take the keys leaves none with a hidden page.
+    window.findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
+    QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget()->isVisible());
 }
 
 QTEST_MAIN(TestDeathPurgePage)

@@ -123,6 +123,7 @@ private slots:
     void failedPurgeKeepsRows();
     void opensFromMenuAndToolBar();
     void keysStayOnTheShownPage();
+    void clerkPurgesWithTheKeyboard();
 };
 
 void TestDeathPurgePage::startsWithPurgeDisabled()
@@ -348,6 +349,23 @@ void TestDeathPurgePage::keysStayOnTheShownPage()
     // A page without a field to take the keys leaves none with a hidden page.
     window.findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
     QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget()->isVisible());
+}
+
+void TestDeathPurgePage::clerkPurgesWithTheKeyboard()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.list(QStringLiteral("2023"));
+    QCOMPARE(d.page->focusWidget(), d.w<QPushButton>("bt_del_mati"));
+    // Tab passes through the grid, not from cell to cell.
+    QTest::keyClick(d.page->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(d.page->focusWidget(), d.grid());
+    QTest::keyClick(d.grid(), Qt::Key_Tab);
+    QCOMPARE(d.page->focusWidget(), d.w<QPushButton>("bt_del_old"));
+    d.messages.scriptAnswers({true});
+    QTest::keyClick(d.page->focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.messages.last(), QStringLiteral("Rokod Data Kematian 2023 Telah Dipadamkan..."));
+    QCOMPARE(deathsOf(d.t.db(), QStringLiteral("2023")).size(), 0);
 }
 
 QTEST_MAIN(TestDeathPurgePage)

@@ -45,7 +45,8 @@ void DeathPage::forgetPerson()
 
 void DeathPage::clearShown()
 {
-    for (QLabel *label : {ui->Label50, ui->lb_m_almt, ui->lb_m_bdr, ui->lb_m_noahli, ui->Label66, ui->lb_m_st})
+    for (QLabel *label :
+         {ui->Label50, ui->lb_m_almt, ui->lb_m_bdr, ui->lb_m_noahli, ui->Label66, ui->lb_m_st})
         label->clear();
 }
 
@@ -126,8 +127,8 @@ void DeathPage::bt_sav_matiClick()
     const DeathStore::Result result = DeathStore(m_context.db).registerDeath(r, m_context.session);
     if (!result.committed) {
         // The page keeps its contents so the clerk can save again once the cause is dealt with.
-        Failure::show(m_context.messages, QStringLiteral("RALAT!..gagal kemaskini kematian..sila hubungi Admin.."),
-                      result.error);
+        Failure::show(m_context.messages,
+                      QStringLiteral("RALAT!..gagal kemaskini kematian..sila hubungi Admin.."), result.error);
         return;
     }
     m_context.messages->information(QStringLiteral("Rekod Kematian Selamat Dikemaskini..."));

@@ -80,11 +80,12 @@ void DeathPurgePage::bt_del_oldClick()
         return;
     const QString year = m_listedYear;
     QPointer<DeathPurgePage> page(this);
-    m_context.messages->confirm(QStringLiteral("Padam data ahli yang mati tahun ini?"), [page, year](bool yes) {
-        // Only the year still listed when the clerk answers.
-        if (yes && page && page->m_listedYear == year)
-            page->purge(year);
-    });
+    m_context.messages->confirm(QStringLiteral("Padam data ahli yang mati tahun ini?"),
+                                [page, year](bool yes) {
+                                    // Only the year still listed when the clerk answers.
+                                    if (yes && page && page->m_listedYear == year)
+                                        page->purge(year);
+                                });
 }
 
 void DeathPurgePage::purge(const QString &year)

@@ -30,7 +30,10 @@ QString DeathStore::Successor::entry() const
     return nama + QStringLiteral(" | ") + pertalianid + QStringLiteral(" / ") + ic;
 }
 
-QString DeathStore::payoutText(Money payout) { return payout.format(QStringLiteral("#000.00"), QLocale::c()); }
+QString DeathStore::payoutText(Money payout)
+{
+    return payout.format(QStringLiteral("#000.00"), QLocale::c());
+}
 
 std::optional<int> DeathStore::nextGeneration(const QString &generasi)
 {
@@ -46,9 +49,10 @@ std::optional<int> DeathStore::nextGeneration(const QString &generasi)
 
 std::optional<DeathStore::Found> DeathStore::find(const QString &ic) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid, icketua, generasi "
-                                           "from ahli where nokadpengenalan = ?"),
-                            {text(ic.trimmed())});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid, icketua, generasi "
+                                 "from ahli where nokadpengenalan = ?"),
+                  {text(ic.trimmed())});
     if (!q.next())
         return std::nullopt;
     Found found;
@@ -70,8 +74,8 @@ std::optional<DeathStore::Found> DeathStore::find(const QString &ic) const
     h.finish();
 
     if (!p.isHead()) {
-        QSqlQuery head =
-            m_db.exec(QStringLiteral("select nama from ahli where nokadpengenalan = ?"), {p.icketua.trimmed()});
+        QSqlQuery head = m_db.exec(QStringLiteral("select nama from ahli where nokadpengenalan = ?"),
+                                   {p.icketua.trimmed()});
         if (head.next())
             found.headName = textOf(head.value(0));
         return found;
@@ -115,9 +119,10 @@ DeathStore::Result DeathStore::registerDeath(const Registration &r, const Sessio
     // Runs inside the posting's transaction, before the ledger row.
     p.before = [&](const Database &db, const CashBook::Totals &) {
         const QString ic = dead.ic.trimmed();
-        QSqlQuery q = db.exec(locked(db, QStringLiteral("select akaunid, pertalianid, icketua, generasi from ahli "
-                                                        "where nokadpengenalan = ?")),
-                              {ic});
+        QSqlQuery q =
+            db.exec(locked(db, QStringLiteral("select akaunid, pertalianid, icketua, generasi from ahli "
+                                              "where nokadpengenalan = ?")),
+                    {ic});
         if (!q.next())
             throw DbError(QStringLiteral("Ahli dengan No KP %1 tiada lagi dalam rekod.").arg(ic));
         const bool sameHousehold = q.value(0).toString() == dead.akaunid.toString();
@@ -134,22 +139,26 @@ DeathStore::Result DeathStore::registerDeath(const Registration &r, const Sessio
 
         if (dead.isHead()) {
             QSqlQuery s = db.exec(
-                locked(db, QStringLiteral("select akaunid, icketua from ahli where nokadpengenalan = ?")), {newHead});
-            if (!s.next() || s.value(0).toString() != dead.akaunid.toString() || textOf(s.value(1)) != dead.icketua)
+                locked(db, QStringLiteral("select akaunid, icketua from ahli where nokadpengenalan = ?")),
+                {newHead});
+            if (!s.next() || s.value(0).toString() != dead.akaunid.toString() ||
+                textOf(s.value(1)) != dead.icketua)
                 throw DbError(QStringLiteral("%1 bukan lagi ahli isi rumah ini.").arg(newHead));
         }
 
-        db.exec(QStringLiteral("insert into kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, "
-                               "tarikhmati, generasi, bulan, jum_khairat) values (?,?,?,?,?,?,?,?,?,?)"),
-                {ic, dead.akaunid, text(dead.nama), text(r.lotkubor), text(r.perkuburan),
-                 QString::number(session.tahunsemasa), shortToday, generasi, QString::number(session.bulan),
-                 payoutText(r.payout)});
+        db.exec(
+            QStringLiteral("insert into kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, "
+                           "tarikhmati, generasi, bulan, jum_khairat) values (?,?,?,?,?,?,?,?,?,?)"),
+            {ic, dead.akaunid, text(dead.nama), text(r.lotkubor), text(r.perkuburan),
+             QString::number(session.tahunsemasa), shortToday, generasi, QString::number(session.bulan),
+             payoutText(r.payout)});
         if (!dead.isHead()) {
             db.exec(QStringLiteral("update ahli set generasi = ? where nokadpengenalan = ?"),
                     {generasi, dead.icketua});
         } else {
-            db.exec(QStringLiteral("update ahli set pertalianid = ?, icketua = ?, generasi = ?, trkpindahmilik = ? "
-                                   "where nokadpengenalan = ?"),
+            db.exec(QStringLiteral(
+                        "update ahli set pertalianid = ?, icketua = ?, generasi = ?, trkpindahmilik = ? "
+                        "where nokadpengenalan = ?"),
                     {QStringLiteral("KETUA"), newHead, generasi, shortToday, newHead});
             db.exec(QStringLiteral("update ahli set icketua = ? where akaunid = ?"), {newHead, dead.akaunid});
             db.exec(QStringLiteral("update akaun set iclink = ? where id = ?"), {newHead, dead.akaunid});
@@ -169,8 +178,9 @@ DeathStore::Result DeathStore::registerDeath(const Registration &r, const Sessio
 
 QList<DeathStore::Death> DeathStore::deathsOfYear(const QString &tahunmati) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select icmati, nama, tarikhmati from kematian where tahunmati = ?"),
-                            {text(tahunmati.trimmed())});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select icmati, nama, tarikhmati from kematian where tahunmati = ?"),
+                  {text(tahunmati.trimmed())});
     QList<Death> deaths;
     while (q.next())
         deaths.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))});

@@ -43,8 +43,8 @@ public:
 
     struct Found {
         Person person;
-        Household household;     // empty when the head has no household row
-        QString headName;        // an heir's head
+        Household household;         // empty when the head has no household row
+        QString headName;            // an heir's head
         QList<Successor> successors; // a head's household, without him
     };
 

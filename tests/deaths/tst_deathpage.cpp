@@ -33,18 +33,21 @@ const QDate Today(2024, 3, 15);
 
 void addHouseholds(const Database &db, const QString &headGenerasi)
 {
-    const QString akaun = QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, "
-                                         "statuskeahlianid) values (?,?,?,?,?,?,?)");
+    const QString akaun =
+        QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, "
+                       "statuskeahlianid) values (?,?,?,?,?,?,?)");
     db.exec(akaun, {7, HeadIc, "K0000007", "0123456789", "LOT 5 KG BARU", "KAJANG", "AKTIF"});
     db.exec(akaun, {8, AloneIc, "K0000008", "0199999999", "NO 9 JLN SATU", "BANGI", "TIDAK AKTIF"});
-    const QString ahli = QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, generasi, "
-                                        "icketua) values (?,?,?,?,?,?)");
+    const QString ahli =
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, generasi, "
+                       "icketua) values (?,?,?,?,?,?)");
     db.exec(ahli, {HeadIc, 7, "HJ OSMAN", "KETUA", headGenerasi, HeadIc});
     db.exec(ahli, {WifeIc, 7, "SITI AMINAH", "ISTERI", QVariant(), HeadIc});
     db.exec(ahli, {ChildIc, 7, "NUR'AIN", "ANAK", QVariant(), HeadIc});
     db.exec(ahli, {AloneIc, 8, "ALI SEORANG", "KETUA", "2", AloneIc});
-    db.exec(QStringLiteral("update params set bakisemasa = ?, jumlahmasuk = ?, jumlahkeluar = ?, last_seqno = ?"),
-            {"1000", "1500", "500", 41});
+    db.exec(
+        QStringLiteral("update params set bakisemasa = ?, jumlahmasuk = ?, jumlahkeluar = ?, last_seqno = ?"),
+        {"1000", "1500", "500", 41});
 }
 
 // Every row of the tables a registration touches, to tell that nothing changed.
@@ -187,12 +190,14 @@ void TestDeathPage::startsInResetState()
     QStringList captions;
     for (QLabel *l : d.page->findChildren<QLabel *>())
         captions << l->text();
-    for (const char *caption : {"NO KP AHLI/WARIS", "NAMA", "ALAMAT", "BANDAR", "NO AHLI", "STATUS AHLI",
-                                "NO TALIPON", "PERTALIAN", "LOT KUBUR", "PERKUBURAN", "JUMLAH SUMBANGAN KHAIRAT RM",
-                                "TUKAR STATUS KETUA RUMAH( Jika ketua rumah mati)", "KETUA RUMAH BARU"})
+    for (const char *caption :
+         {"NO KP AHLI/WARIS", "NAMA", "ALAMAT", "BANDAR", "NO AHLI", "STATUS AHLI", "NO TALIPON", "PERTALIAN",
+          "LOT KUBUR", "PERKUBURAN", "JUMLAH SUMBANGAN KHAIRAT RM",
+          "TUKAR STATUS KETUA RUMAH( Jika ketua rumah mati)", "KETUA RUMAH BARU"})
         QVERIFY2(captions.contains(QString::fromLatin1(caption)), caption);
 
-    const QList<std::pair<const char *, int>> lengths = {{"Edit5", 14}, {"Edit6", 7}, {"Edit7", 30}, {"Edit11", 7}};
+    const QList<std::pair<const char *, int>> lengths = {
+        {"Edit5", 14}, {"Edit6", 7}, {"Edit7", 30}, {"Edit11", 7}};
     for (const auto &[name, length] : lengths)
         QCOMPARE(d.w(name)->maxLength(), length);
     QVERIFY(d.w("Edit11")->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
@@ -234,22 +239,27 @@ void TestDeathPage::search_data()
     QTest::newRow("heir") << ChildIc << "NUR'AIN"
                           << "ANAK KEPADA HJ OSMAN"
                           << "K0000007"
-                          << "AKTIF" << "LOT 5 KG BARU" << QStringList() << true;
+                          << "AKTIF"
+                          << "LOT 5 KG BARU" << QStringList() << true;
     QTest::newRow("blanks around the IC number") << "  " + ChildIc + "  "
                                                  << "NUR'AIN"
                                                  << "ANAK KEPADA HJ OSMAN"
                                                  << "K0000007"
-                                                 << "AKTIF" << "LOT 5 KG BARU" << QStringList() << true;
+                                                 << "AKTIF"
+                                                 << "LOT 5 KG BARU" << QStringList() << true;
     // Neither the deceased head nor anyone else appears more than once.
     QTest::newRow("head") << HeadIc << "HJ OSMAN"
                           << "KETUA KHAIRAT."
                           << "K0000007"
-                          << "AKTIF" << "LOT 5 KG BARU"
-                          << QStringList{"SITI AMINAH | ISTERI / " + WifeIc, "NUR'AIN | ANAK / " + ChildIc} << false;
+                          << "AKTIF"
+                          << "LOT 5 KG BARU"
+                          << QStringList{"SITI AMINAH | ISTERI / " + WifeIc, "NUR'AIN | ANAK / " + ChildIc}
+                          << false;
     QTest::newRow("head alone in his household") << AloneIc << "ALI SEORANG"
                                                  << "KETUA KHAIRAT."
                                                  << "K0000008"
-                                                 << "TIDAK AKTIF" << "NO 9 JLN SATU" << QStringList() << false;
+                                                 << "TIDAK AKTIF"
+                                                 << "NO 9 JLN SATU" << QStringList() << false;
 }
 
 void TestDeathPage::search()
@@ -305,7 +315,8 @@ void TestDeathPage::searchForgetsThePreviousPerson()
     // Nobody: the person, the new head and what was shown of them are gone.
     d.search(QStringLiteral("999999-99-9999"));
     QCOMPARE(d.messages.texts(), QStringList{"Tiada Ahli Khairat NO KP Ini..."});
-    for (const char *name : {"Label50", "lb_m_almt", "lb_m_bdr", "lb_m_noahli", "Label66", "lb_m_st", "Label67"})
+    for (const char *name :
+         {"Label50", "lb_m_almt", "lb_m_bdr", "lb_m_noahli", "Label66", "lb_m_st", "Label67"})
         QVERIFY2(d.label(name).isEmpty(), name);
     QVERIFY(!d.enabled("bt_sav_mati"));
     QVERIFY(!d.enabled("ComboBox4"));
@@ -341,15 +352,45 @@ void TestDeathPage::saveRegistersDeath_data()
     QTest::addColumn<QString>("keluar");
     QTest::addColumn<QString>("bakiakhir");
     QTest::addColumn<QString>("jumlahkeluar");
-    QTest::newRow("heir with empty generation, head of generation 3")
-        << ChildIc << "" << "3" << "50" << "1" << "050.00" << "50" << "950" << "550";
-    QTest::newRow("heir typed with blanks around") << " " + ChildIc + "  " << "" << "0" << "500" << "1" << "500.00"
-                                                   << "500" << "500" << "1000";
-    QTest::newRow("heir, payout of 0") << WifeIc << "" << "0" << "0" << "1" << "000.00" << "0" << "1000" << "500";
-    QTest::newRow("head of generation 0 succeeded by his wife")
-        << HeadIc << WifeIc << "0" << "1234.5" << "1" << "1234.50" << "1234.5" << "-234.5" << "1734.5";
-    QTest::newRow("head of generation 4 succeeded by his child")
-        << HeadIc << ChildIc << "4" << "12.5" << "5" << "012.50" << "12.5" << "987.5" << "512.5";
+    QTest::newRow("heir with empty generation, head of generation 3") << ChildIc << ""
+                                                                      << "3"
+                                                                      << "50"
+                                                                      << "1"
+                                                                      << "050.00"
+                                                                      << "50"
+                                                                      << "950"
+                                                                      << "550";
+    QTest::newRow("heir typed with blanks around") << " " + ChildIc + "  "
+                                                   << ""
+                                                   << "0"
+                                                   << "500"
+                                                   << "1"
+                                                   << "500.00"
+                                                   << "500"
+                                                   << "500"
+                                                   << "1000";
+    QTest::newRow("heir, payout of 0") << WifeIc << ""
+                                       << "0"
+                                       << "0"
+                                       << "1"
+                                       << "000.00"
+                                       << "0"
+                                       << "1000"
+                                       << "500";
+    QTest::newRow("head of generation 0 succeeded by his wife") << HeadIc << WifeIc << "0"
+                                                                << "1234.5"
+                                                                << "1"
+                                                                << "1234.50"
+                                                                << "1234.5"
+                                                                << "-234.5"
+                                                                << "1734.5";
+    QTest::newRow("head of generation 4 succeeded by his child") << HeadIc << ChildIc << "4"
+                                                                 << "12.5"
+                                                                 << "5"
+                                                                 << "012.50"
+                                                                 << "12.5"
+                                                                 << "987.5"
+                                                                 << "512.5";
 }
 
 void TestDeathPage::saveRegistersDeath()
@@ -367,7 +408,8 @@ void TestDeathPage::saveRegistersDeath()
     QVERIFY(d.active);
     const Database &db = d.t.db();
     const QString deadIc = typed.trimmed();
-    const QVariantMap deceased = row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {deadIc});
+    const QVariantMap deceased =
+        row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {deadIc});
     d.search(typed);
     if (!newHead.isEmpty())
         d.pickNewHead(newHead);
@@ -413,13 +455,15 @@ void TestDeathPage::saveRegistersDeath()
     const QVariantMap akaun = row(db, QStringLiteral("select * from akaun where id = 7"));
     if (newHead.isEmpty()) {
         // The head takes the heir's generation number; the household stays his.
-        const QVariantMap head = row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {HeadIc});
+        const QVariantMap head =
+            row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {HeadIc});
         QCOMPARE(head["generasi"].toString(), generasi);
         QCOMPARE(head["pertalianid"].toString(), QStringLiteral("KETUA"));
         QCOMPARE(akaun["iclink"].toString(), HeadIc);
         QCOMPARE(count(db, "ahli"), 3);
     } else {
-        const QVariantMap heir = row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {newHead});
+        const QVariantMap heir =
+            row(db, QStringLiteral("select * from ahli where nokadpengenalan = ?"), {newHead});
         QCOMPARE(heir["pertalianid"].toString(), QStringLiteral("KETUA"));
         QCOMPARE(heir["generasi"].toString(), generasi);
         QCOMPARE(heir["trkpindahmilik"].toString(), DateText::shortDate(Today));
@@ -440,9 +484,10 @@ void TestDeathPage::saveRegistersDeath()
     }
     // The other household is untouched.
     QCOMPARE(row(db, QStringLiteral("select * from akaun where id = 8"))["iclink"].toString(), AloneIc);
-    QCOMPARE(row(db, QStringLiteral("select generasi from ahli where nokadpengenalan = ?"), {AloneIc})["generasi"]
-                 .toString(),
-             QStringLiteral("2"));
+    QCOMPARE(
+        row(db, QStringLiteral("select generasi from ahli where nokadpengenalan = ?"), {AloneIc})["generasi"]
+            .toString(),
+        QStringLiteral("2"));
 
     // Back to the reset state: the IC number stays for the next search, the relationship too.
     QCOMPARE(d.w("Edit5")->text(), typed);
@@ -481,12 +526,21 @@ void TestDeathPage::failedSaveLeavesNothing_data()
     QTest::addColumn<QString>("newHead");
     QTest::addColumn<QString>("breakage"); // what goes wrong between the search and the save
     QTest::addColumn<QString>("cause");    // a part of the cause shown under the page's message
-    QTest::newRow("ledger refuses the row, heir") << ChildIc << "" << "ledger" << "";
-    QTest::newRow("ledger refuses the row, head") << HeadIc << WifeIc << "ledger" << "";
-    QTest::newRow("registered at another desk meanwhile") << ChildIc << "" << "registered" << "tiada lagi";
+    QTest::newRow("ledger refuses the row, heir") << ChildIc << ""
+                                                  << "ledger"
+                                                  << "";
+    QTest::newRow("ledger refuses the row, head") << HeadIc << WifeIc << "ledger"
+                                                  << "";
+    QTest::newRow("registered at another desk meanwhile") << ChildIc << ""
+                                                          << "registered"
+                                                          << "tiada lagi";
     QTest::newRow("new head moved to another household") << HeadIc << WifeIc << "moved" << WifeIc;
-    QTest::newRow("heir made head elsewhere") << WifeIc << "" << "promoted" << "berubah";
-    QTest::newRow("generation not an integer") << ChildIc << "" << "generasi" << "X1";
+    QTest::newRow("heir made head elsewhere") << WifeIc << ""
+                                              << "promoted"
+                                              << "berubah";
+    QTest::newRow("generation not an integer") << ChildIc << ""
+                                               << "generasi"
+                                               << "X1";
 }
 
 void TestDeathPage::failedSaveLeavesNothing()
@@ -518,7 +572,8 @@ void TestDeathPage::failedSaveLeavesNothing()
         other.exec(QStringLiteral("update ahli set akaunid = 8, icketua = ? where nokadpengenalan = ?"),
                    {AloneIc, newHead});
     } else if (breakage == QLatin1String("promoted")) {
-        other.exec(QStringLiteral("update ahli set pertalianid = 'KETUA' where nokadpengenalan = ?"), {deceased});
+        other.exec(QStringLiteral("update ahli set pertalianid = 'KETUA' where nokadpengenalan = ?"),
+                   {deceased});
     } else if (breakage == QLatin1String("generasi")) {
         // A society's older database may keep the generation as text.
         if (d.t.isMysql())
@@ -579,7 +634,8 @@ void TestDeathPage::clerkWorksWithTheKeyboard()
     QCOMPARE(k["lotkubor"].toString(), QStringLiteral("B7"));
     QCOMPARE(k["perkuburan"].toString(), QStringLiteral("TANAH PERKUBURAN ISLAM"));
     QCOMPARE(k["jum_khairat"].toString(), QStringLiteral("300.00"));
-    QCOMPARE(row(d.t.db(), QStringLiteral("select iclink from akaun where id = 7"))["iclink"].toString(), WifeIc);
+    QCOMPARE(row(d.t.db(), QStringLiteral("select iclink from akaun where id = 7"))["iclink"].toString(),
+             WifeIc);
     verifyResetState(d);
 }
 
@@ -615,7 +671,8 @@ void TestDeathPage::cancelAndPageChangeReset()
         QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("bt_sav_mati"))->isEnabled());
         QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("bt_btl_mati"))->isEnabled());
         QCOMPARE(edit5->text(), HeadIc);
-        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("Label67"))->text(), QStringLiteral("KETUA KHAIRAT."));
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("Label67"))->text(),
+                 QStringLiteral("KETUA KHAIRAT."));
     };
 
     fill();

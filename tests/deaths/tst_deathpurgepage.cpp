@@ -27,11 +27,13 @@ void addDeaths(const Database &db)
                                          "tahunmati, tarikhmati, generasi, bulan, jum_khairat) "
                                          "values (?,?,?,?,?,?,?,?,?,?)");
     db.exec(death, {"500101-10-5001", 3, "AHMAD", "A1", "KG BARU", "2022", "3/4/2022", 1, "3", "500.00"});
-    db.exec(death, {"520202-10-5002", 4, "MAT O'NEIL", "A2", "KG BARU", "2022", "9/1/2022", 1, "9", "050.00"});
+    db.exec(death,
+            {"520202-10-5002", 4, "MAT O'NEIL", "A2", "KG BARU", "2022", "9/1/2022", 1, "9", "050.00"});
     db.exec(death, {"530303-10-5003", 5, "SALMAH", "A3", "KG BARU", "2023", "1/5/2023", 2, "1", "500.00"});
     db.exec(death, {"540404-10-5004", 6, "KASSIM", "A4", "KG BARU", "2025", "2/2/2025", 1, "2", "500.00"});
-    const QString ledger = QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, bakiawal, keluar, "
-                                          "bakiakhir, usr, masa, bulan, tahun) values (?,?,?,?,?,?,?,?,?,?,?)");
+    const QString ledger =
+        QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, bakiawal, keluar, "
+                       "bakiakhir, usr, masa, bulan, tahun) values (?,?,?,?,?,?,?,?,?,?,?)");
     for (int i = 1; i <= 4; ++i)
         db.exec(ledger, {QStringLiteral("00000%1").arg(i), "2022-03-04", "SKRT", "SUMBANGAN KHAIRAT KEMATIAN",
                          "1000", "50", "950", "ALI", "3/4/2022 10:00:00", "3", "2022"});
@@ -164,8 +166,9 @@ void TestDeathPurgePage::listing_data()
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("year with deaths") << "2022"
                                       << "" << deaths2022;
-    QTest::newRow("current year, although it has deaths") << "2025"
-                                                           << "Tidak boleh padam data tahun semasa." << QStringList();
+    QTest::newRow("current year, although it has deaths")
+        << "2025"
+        << "Tidak boleh padam data tahun semasa." << QStringList();
     QTest::newRow("year without deaths") << "2024"
                                          << "Tiada Rekod Untuk Dibersihkan.." << QStringList();
     QTest::newRow("year of three digits") << "202"

@@ -60,6 +60,7 @@ AppSettings AppSettings::load(const QString &file)
         ini.value("output/folder", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .toString();
     s.backupFolder = ini.value("backup/folder", s.outputFolder).toString();
+    s.exportOpenAfter = ini.value("export/open_after", s.exportOpenAfter).toBool();
 
     s.initialPassword = ini.value("users/initial_password", s.initialPassword).toString();
     s.firstIc = ini.value("users/first_ic", s.firstIc).toString();

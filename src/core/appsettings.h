@@ -26,6 +26,7 @@ struct AppSettings {
 
     QString outputFolder;
     QString backupFolder; // proposed for backups; the output folder unless set
+    bool exportOpenAfter = true; // open the written workbook with the desk's spreadsheet program
 
     QString initialPassword = QStringLiteral("73950264");
     QString firstIc = QStringLiteral("ADMIN");

@@ -255,4 +255,18 @@ bool Database::settleLostCommit(const std::function<bool()> &isSaved) const
         }
         QThread::msleep(250);
     }
+Database Database::openCopy(const QString &connectionName) const
+{
+    Database d = finishOpen(QSqlDatabase::cloneDatabase(m_name, connectionName), m_backend, connectionName);
+    if (d.isMysql()) {
+        try {
+            // The session settings of openMysql; a clone carries only the connection's own.
+            d.exec(QStringLiteral("SET NAMES utf8mb4"));
+            d.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"));
+        } catch (...) {
+            d.close();
+            throw;
+        }
+    }
+    return d;
 }

@@ -28,6 +28,10 @@ public:
     static Database openMysql(const QString &host, int port, const QString &name, const QString &user,
                               const QString &password, const QString &connectionName);
 
+    // Another connection to the same database with the same settings, for work on another
+    // thread: call it on the thread that will use the connection, and close it there.
+    Database openCopy(const QString &connectionName) const;
+
     Database() = default;
     Backend backend() const { return m_backend; }
     bool isMysql() const { return m_backend == Backend::Mysql; }

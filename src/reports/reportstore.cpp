@@ -71,4 +71,37 @@ ReportData ReportStore::payments(const QDate &from, const QDate &to) const
                                "BETWEEN ? AND ? And (keluar is not null ) order by %1 ASC")
                     .arg(m_db.intCast(QStringLiteral("seqno"))),
                 {DateText::iso(from), DateText::iso(to)});
+#include <QSqlError>
+#include <QSqlQuery>
+
+qint64 ReportStore::registerCount() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT COUNT(*) FROM ahli"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void ReportStore::eachRegisterPerson(const std::function<bool(const RegisterRow &)> &person) const
+{
+    // Household ids may be kept as text in an older database: they sort as numbers.
+    const QString householdId = m_db.isMysql() ? QStringLiteral("CAST(ahli.akaunid AS UNSIGNED)")
+                                               : QStringLiteral("CAST(ahli.akaunid AS INTEGER)");
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral(
+            "SELECT ahli.nokadpengenalan, ahli.akaunid, ahli.pertalianid, ahli.nama, akaun.noahli, "
+            "akaun.alamatrumah, akaun.notelefon, akaun.lastyuran, akaun.tahunyuran, "
+            "akaun.statuskeahlianid FROM ahli LEFT OUTER JOIN akaun "
+            "ON ahli.nokadpengenalan = akaun.iclink ORDER BY %1, ahli.id")
+            .arg(householdId));
+    // Without this the driver keeps every row read so far.
+    q.setForwardOnly(true);
+    Database::execPrepared(q);
+    RegisterRow row;
+    while (q.next()) {
+        for (int i = 0; i < RegisterColumns; ++i)
+            row[i] = q.value(i);
+        if (!person(row))
+            return;
+    }
+    if (q.lastError().isValid())
+        throw DbError(QStringLiteral("SELECT ... FROM ahli LEFT OUTER JOIN akaun"), q.lastError());
 }

@@ -5,6 +5,10 @@
 
 #include <QDate>
 
+#include <QVariant>
+#include <array>
+#include <functional>
+
 // The SQL of the reports and the spreadsheet export: read-only queries on every table.
 class ReportStore {
 public:
@@ -21,6 +25,17 @@ public:
     // Ledger receipts or payments dated within the range, both ends included, in posting order.
     ReportData receipts(const QDate &from, const QDate &to) const;
     ReportData payments(const QDate &from, const QDate &to) const;
+    // The register for the spreadsheet: ten fields per person, in this order. An heir matches
+    // no household (households are joined on their head), so his last six are NULL.
+    static constexpr int RegisterColumns = 10;
+    using RegisterRow = std::array<QVariant, RegisterColumns>;
+
+    // How many persons the register holds.
+    qint64 registerCount() const;
+    // Every person, heads and heirs, by household id as a number, each household in the order its
+    // persons were entered. Rows are read one at a time and handed to `person` in the same array,
+    // so the register never sits in memory whole; `person` returns false to stop.
+    void eachRegisterPerson(const std::function<bool(const RegisterRow &)> &person) const;
 
 private:
     ReportData read(const QString &sql, std::initializer_list<QVariant> values = {}) const;

@@ -11,6 +11,7 @@ class MainWindow;
 class AboutBox;
 class LoginWindow;
 class QStackedWidget;
+class SpreadsheetExport;
 
 // The main window TForm1: menu, tool bar, status bar and the page stack TC with its twenty
 // pages, addressed by their fixed indexes.
@@ -120,6 +121,8 @@ public slots:
     void MenuItemSandaranClick();
     void MenuItemPulihClick();
     void MenuItemSemakClick();
+    // The workbook of the whole register, written while the window stays usable.
+    void ExportTableToExcel();
     // Every change of page empties the pages that keep half-entered data.
     void TCChange();
 
@@ -146,4 +149,5 @@ private:
     Ui::MainWindow *ui;
     AboutBox *m_about = nullptr;
     LoginWindow *m_login = nullptr;
+    SpreadsheetExport *m_export = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "aboutbox.h"
 #include "loginwindow.h"
+#include "reports/spreadsheetexport.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
@@ -51,6 +52,8 @@ void MainWindow::setUpFrame()
     layout->addWidget(label);
     layout->addWidget(progress);
     ui->StatusBar1->addWidget(panel, 1);
+    m_export = new SpreadsheetExport(m_context, this, label, progress, this);
+    m_export->setObjectName(QStringLiteral("SpreadsheetExport"));
 
     // Created once, in this order after the main window, and shown again and again.
     m_about = new AboutBox(this);

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <map>
@@ -81,6 +82,9 @@ struct Desk {
         context.db = db;
         context.messages = &messages;
         context.session.userLevel = level;
+        // The export button writes a workbook: into a folder of the test's own, opened by nobody.
+        context.settings.outputFolder = outputs.path();
+        context.settings.exportOpenAfter = false;
         window = std::make_unique<MainWindow>(context);
         window->enableEntriesForLevel(level);
     }
@@ -93,6 +97,7 @@ struct Desk {
     }
 
     std::unique_ptr<TestDatabase> own;
+    QTemporaryDir outputs;
     RecordingMessageService messages;
     AppContext context;
     std::unique_ptr<MainWindow> window;

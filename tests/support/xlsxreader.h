@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Reads back what a test needs from a real .xlsx file: the zip entries, and of the first sheet
+// its cells, column widths and the fill colour of each cell's style.
+class XlsxReader {
+public:
+    struct Cell {
+        QString text;
+        bool isText = false; // an inline or shared string, not a number
+        QString fill;        // "RRGGBB" of a solid fill, empty without one
+    };
+
+    // Reads the file; ok() says whether it is a readable workbook, error() why not.
+    explicit XlsxReader(const QString &path);
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    // The raw text of one entry of the zip ("xl/workbook.xml"); empty when missing.
+    QByteArray entry(const QString &name) const { return m_entries.value(name); }
+    QStringList sheetNames() const { return m_sheetNames; }
+    // Rows of the first sheet from row 1, each with its cells from column A; a missing cell is an
+    // empty one.
+    const QList<QList<Cell>> &rows() const { return m_rows; }
+    // The texts of one row (0 is the first), padded with empty texts to `columns`.
+    QStringList rowTexts(int row, int columns) const;
+    // Column widths of the first sheet in characters, by column number from 1.
+    QMap<int, double> widths() const { return m_widths; }
+
+private:
+    void readZip(const QByteArray &zip);
+    void readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills);
+
+    QString m_error;
+    QHash<QString, QByteArray> m_entries;
+    QStringList m_sheetNames;
+    QList<QList<Cell>> m_rows;
+    QMap<int, double> m_widths;
+};

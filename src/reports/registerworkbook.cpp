@@ -9,9 +9,13 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringEncoder>
+#include <array>
 #include <charconv>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -36,51 +40,149 @@ QString notWritten(const QString &file, const QString &why)
     return QStringLiteral("Fail %1 tidak dapat ditulis: %2").arg(native(file), why);
 }
 
-// A field as UTF-8 text for the library, in buffers kept from row to row: the rows are written
-// without allocating for each value.
-class CellText {
-public:
-    const char *operator()(const QVariant &value)
+// A run of rows as UTF-8 texts, handed from the thread reading the register to the thread
+// writing the workbook. Its buffer is kept from run to run: after the first few runs the rows go
+// through without any allocation.
+struct Batch {
+    static constexpr int Capacity = 512;
+    static constexpr qint32 Empty = -1;
+
+    int rows = 0;
+    qsizetype used = 0;
+    std::vector<char> text = std::vector<char>(64 * 1024);
+    std::array<std::array<qint32, ReportStore::RegisterColumns>, Capacity> at; // start of each text
+
+    const char *field(int row, int column) const
     {
-        if (value.isNull())
-            return "";
-        switch (value.typeId()) {
-        case QMetaType::QString:
-            return utf8(*static_cast<const QString *>(value.constData()));
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-            return number(value.toLongLong());
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-            return number(value.toULongLong());
-        default:
-            return utf8(value.toString());
-        }
+        const qint32 start = at[row][column];
+        return start == Empty ? nullptr : text.data() + start;
+    }
+
+    void add(const ReportStore::RegisterRow &person, QStringEncoder &utf8)
+    {
+        for (int c = 0; c < ReportStore::RegisterColumns; ++c)
+            at[rows][c] = put(person[c], utf8);
+        ++rows;
     }
 
 private:
-    const char *utf8(QStringView text)
+    char *room(qsizetype bytes)
     {
-        const qsizetype room = m_encoder.requiredSpace(text.size()) + 1;
-        if (qsizetype(m_bytes.size()) < room)
-            m_bytes.resize(room);
-        char *end = m_encoder.appendToBuffer(m_bytes.data(), text);
+        if (qsizetype(text.size()) < used + bytes)
+            text.resize(std::max<size_t>(used + bytes, text.size() * 2));
+        return text.data() + used;
+    }
+
+    // An empty text, NULL included, leaves its cell empty.
+    qint32 put(const QVariant &value, QStringEncoder &utf8)
+    {
+        if (value.isNull())
+            return Empty;
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            return putText(*static_cast<const QString *>(value.constData()), utf8);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+            return put(value.toLongLong());
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+            return put(value.toULongLong());
+        default:
+            return putText(value.toString(), utf8);
+        }
+    }
+
+    qint32 putText(QStringView value, QStringEncoder &utf8)
+    {
+        if (value.isEmpty())
+            return Empty;
+        char *out = room(utf8.requiredSpace(value.size()) + 1);
+        char *end = utf8.appendToBuffer(out, value);
         *end = '\0';
-        return m_bytes.data();
+        return finish(out, end);
     }
 
-    template <typename N> const char *number(N n)
+    template <typename N> qint32 put(N number)
     {
-        const auto result = std::to_chars(m_number, m_number + sizeof m_number - 1, n);
-        *result.ptr = '\0';
-        return m_number;
+        char *out = room(24);
+        char *end = std::to_chars(out, out + 23, number).ptr;
+        *end = '\0';
+        return finish(out, end);
     }
 
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
-    std::vector<char> m_bytes = std::vector<char>(256);
-    char m_number[24] = {};
+    qint32 finish(char *out, char *end)
+    {
+        const auto start = qint32(out - text.data());
+        used = end + 1 - text.data();
+        return start;
+    }
+};
+
+// A ring of batches: the reader fills them in turn, the writer empties them in the same order.
+class Pipe {
+public:
+    // The next batch to fill, or null once the writer has stopped.
+    Batch *toFill()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_full[m_fill] || m_stopped; });
+        if (m_stopped)
+            return nullptr;
+        Batch &batch = m_batches[m_fill];
+        batch.rows = 0;
+        batch.used = 0;
+        return &batch;
+    }
+    void filled()
+    {
+        change([this] { m_full[m_fill] = true, m_fill = (m_fill + 1) % Depth; });
+    }
+    // No more rows come.
+    void finish()
+    {
+        change([this] { m_finished = true; });
+    }
+
+    // The next batch to write, or null when all are written or the work has stopped.
+    Batch *toWrite()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_full[m_write] || m_finished || m_stopped; });
+        return m_stopped || !m_full[m_write] ? nullptr : &m_batches[m_write];
+    }
+    void written()
+    {
+        change([this] { m_full[m_write] = false, m_write = (m_write + 1) % Depth; });
+    }
+
+    // Either side gives up: the other one stops at its next batch.
+    void stop()
+    {
+        change([this] { m_stopped = true; });
+    }
+
+private:
+    static constexpr int Depth = 4;
+
+    template <typename F> void change(F f)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            f();
+        }
+        m_changed.notify_all();
+    }
+
+    std::array<Batch, Depth> m_batches;
+    std::array<bool, Depth> m_full = {};
+    int m_fill = 0;
+    int m_write = 0;
+    bool m_finished = false;
+    bool m_stopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
 };
 
 struct FreeWorkbook {
@@ -117,29 +219,62 @@ qint64 RegisterWorkbook::write(const Database &db, const QString &file, const Pr
     if (progress)
         progress(0, total);
     const qint64 step = std::max<qint64>(1, total / 200);
-    CellText text;
+
+    // The register is read on this thread, the one of its connection, while a second thread
+    // writes the rows read so far: the export takes little longer than the writing alone.
+    auto pipe = std::make_unique<Pipe>();
     qint64 done = 0;
-    bool stopped = false;
     lxw_error failure = LXW_NO_ERROR;
+    std::thread writer([&] {
+        while (const Batch *batch = pipe->toWrite()) {
+            for (int r = 0; r < batch->rows; ++r) {
+                const auto row = lxw_row_t(done + 1);
+                for (lxw_col_t c = 0; c < ReportStore::RegisterColumns; ++c) {
+                    const char *value = batch->field(r, c);
+                    if (value &&
+                        (failure = worksheet_write_string(sheet, row, c, value, nullptr)) != LXW_NO_ERROR) {
+                        pipe->stop();
+                        return;
+                    }
+                }
+                ++done;
+                if (progress && done % step == 0)
+                    progress(done, total);
+            }
+            pipe->written();
+        }
+    });
+    // However the reading ends, the writer has ended before the workbook is closed or freed.
+    auto joinWriter = qScopeGuard([&] {
+        pipe->stop();
+        writer.join();
+    });
+
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    Batch *batch = nullptr;
+    bool stopped = false;
     store.eachRegisterPerson([&](const ReportStore::RegisterRow &person) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             stopped = true;
             return false;
         }
-        const auto row = lxw_row_t(done + 1);
-        for (lxw_col_t c = 0; c < ReportStore::RegisterColumns; ++c) {
-            // An empty text, NULL included, leaves the cell empty.
-            const char *value = text(person[c]);
-            if (*value && (failure = worksheet_write_string(sheet, row, c, value, nullptr)) != LXW_NO_ERROR)
-                return false;
+        if (!batch && !(batch = pipe->toFill()))
+            return false; // the writer failed
+        batch->add(person, utf8);
+        if (batch->rows == Batch::Capacity) {
+            pipe->filled();
+            batch = nullptr;
         }
-        ++done;
-        if (progress && done % step == 0)
-            progress(done, total);
         return true;
     });
     if (stopped)
         return -1;
+    if (batch && batch->rows > 0)
+        pipe->filled();
+    pipe->finish();
+    joinWriter.dismiss();
+    writer.join();
+
     if (failure != LXW_NO_ERROR)
         throw Error(notWritten(file, QString::fromUtf8(lxw_strerror(failure))));
     if (progress && done % step != 0)

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/appsettings.h"
+#include "db/transactionguard.h"
 #include "reports/spreadsheetexport.h"
 #include "support/loggedinwindow.h"
 #include "support/xlsxreader.h"
@@ -117,6 +118,7 @@ private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void registerToWorkbook();
     void emptyRegister();
+    void manyPersonsInOrder();
     void replacesAndRereads();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
@@ -205,6 +207,43 @@ void TestSpreadsheetExport::emptyRegister()
     QCOMPARE(book.sheetNames(), QStringList{"my data"});
     QCOMPARE(book.rows().size(), 1);
     QCOMPARE(book.rowTexts(0, 10), Headings);
+}
+
+void TestSpreadsheetExport::manyPersonsInOrder()
+{
+    // Enough persons for the rows to pass through several rounds of the buffers between the
+    // reading and the writing; households entered from the highest id down.
+    const int households = 1500;
+    ExportDesk d(KHAIRAT_BACKEND());
+    {
+        TransactionGuard guard(d.db());
+        for (int id = households; id >= 1; --id) {
+            const QString head = QStringLiteral("700101-10-%1").arg(id, 4, 10, QChar(u'0'));
+            addHousehold(d.db(), id, head, QStringLiteral("KETUA %1").arg(id), QStringLiteral("K%1").arg(id),
+                         QStringLiteral("RUMAH %1").arg(id), QString());
+            addHeir(d.db(), id, QStringLiteral("150101-10-%1").arg(id, 4, 10, QChar(u'0')),
+                    QStringLiteral("WARIS %1").arg(id), head);
+        }
+        guard.commit();
+    }
+    QSignalSpy progress(d.bar, &QProgressBar::valueChanged);
+    QVERIFY(d.run());
+    QVERIFY(d.atRest());
+    QCOMPARE(d.bar->maximum(), 2 * households);
+    QCOMPARE(progress.at(progress.size() - 2).at(0).toInt(), 2 * households);
+
+    const XlsxReader book(d.file());
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.rows().size(), 1 + 2 * households);
+    for (int id = 1; id <= households; ++id) {
+        const QStringList head = book.rowTexts(2 * id - 1, 6);
+        const QStringList heir = book.rowTexts(2 * id, 6);
+        const QString n = QString::number(id);
+        QCOMPARE(head, (QStringList{QStringLiteral("700101-10-%1").arg(id, 4, 10, QChar(u'0')), n, "KETUA",
+                                    "KETUA " + n, "K" + n, "RUMAH " + n}));
+        QCOMPARE(heir, (QStringList{QStringLiteral("150101-10-%1").arg(id, 4, 10, QChar(u'0')), n, "ANAK",
+                                    "WARIS " + n, "", ""}));
+    }
 }
 
 void TestSpreadsheetExport::replacesAndRereads()

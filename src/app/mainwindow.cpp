@@ -455,13 +455,6 @@ void MainWindow::MenuItem2Click()
 
 void MainWindow::Rectangle23Click() { MenuItem33Click(); }
 void MainWindow::Rectangle33Click() { MenuItem2Click(); }
-void MainWindow::Rectangle39Click() {}  // spreadsheet export
-// The reports and the export run without a page; they come with the report pages.
-void MainWindow::MenuItem33Click() {}   // report of all heads, preview
-void MainWindow::MenuItem34Click() {}   // report of all heads, to PDF
-void MainWindow::MenuItem2Click() {}    // report of heads without heirs, preview
-void MainWindow::Rectangle23Click() {}  // report of all heads, preview
-void MainWindow::Rectangle33Click() {}  // report of heads without heirs, preview
 void MainWindow::Rectangle39Click() { ExportTableToExcel(); } // spreadsheet export
 
 void MainWindow::get_ahli(const QString &which)

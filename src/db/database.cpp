@@ -255,6 +255,8 @@ bool Database::settleLostCommit(const std::function<bool()> &isSaved) const
         }
         QThread::msleep(250);
     }
+}
+
 Database Database::openCopy(const QString &connectionName) const
 {
     Database d = finishOpen(QSqlDatabase::cloneDatabase(m_name, connectionName), m_backend, connectionName);

@@ -52,6 +52,7 @@ AppSettings AppSettings::load(const QString &file)
     s.probePort = ini.value("probe/port", s.probePort).toInt();
     s.probeTimeoutMs = ini.value("probe/timeout_ms", s.probeTimeoutMs).toInt();
 
+    s.societyName = text(ini, "society/name", s.societyName);
     s.societyTown = text(ini, "society/town", s.societyTown);
     s.societyPostcode = text(ini, "society/postcode", s.societyPostcode);
     s.societyAddress = text(ini, "society/address", s.societyAddress);

@@ -20,6 +20,7 @@ struct AppSettings {
     int probePort = 80;
     int probeTimeoutMs = 2000;
 
+    QString societyName = QStringLiteral("Tabung Khairat Bukit Tambirah");
     QString societyTown;
     QString societyPostcode;
     QString societyAddress;

@@ -105,3 +105,36 @@ void ReportStore::eachRegisterPerson(const std::function<bool(const RegisterRow 
     if (q.lastError().isValid())
         throw DbError(QStringLiteral("SELECT ... FROM ahli LEFT OUTER JOIN akaun"), q.lastError());
 }
+
+ReportData ReportStore::receiptRows(const ReceiptFilter &f) const
+{
+    const QString columns = QStringLiteral(
+        "select seqno, tarikh, case when ahli is null or ahli = '' then keterangan else ahli end as diterima, "
+        "keterangan, masuk, bank, usr from transaksi where masuk is not null and ");
+    const QString order = QStringLiteral(" order by %1").arg(m_db.intCast(QStringLiteral("seqno")));
+    if (!f.seqno.trimmed().isEmpty())
+        return read(columns + m_db.intCast(QStringLiteral("seqno")) + QStringLiteral(" = ?") + order,
+                    {f.seqno.trimmed().toLongLong()});
+    if (!f.name.trimmed().isEmpty())
+        return read(columns + QStringLiteral("(case when ahli is null or ahli = '' then keterangan else ahli end) "
+                                             "like ?") + order,
+                    {f.name.trimmed() + QLatin1Char('%')});
+    return read(columns + QStringLiteral("tarikh >= ? and tarikh <= ?") + order,
+                {DateText::iso(f.from), DateText::iso(f.to)});
+}
+
+ReportData ReportStore::yearPostings(int year) const
+{
+    return read(QStringLiteral("select seqno, kod, bakiawal, masuk, keluar, bakiakhir from transaksi "
+                               "where %1 = ? order by %2")
+                    .arg(m_db.intCast(QStringLiteral("tahun")), m_db.intCast(QStringLiteral("seqno"))),
+                {year});
+}
+
+QString ReportStore::balanceBefore(int year) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select bakiakhir from transaksi where %1 < ? order by %2 desc limit 1")
+                                .arg(m_db.intCast(QStringLiteral("tahun")), m_db.intCast(QStringLiteral("seqno"))),
+                            {year});
+    return q.next() ? q.value(0).toString() : QString();
+}

@@ -4,6 +4,7 @@
 #include "reports/reportdata.h"
 
 #include <QDate>
+#include <QString>
 
 #include <QVariant>
 #include <array>
@@ -36,6 +37,22 @@ public:
     // persons were entered. Rows are read one at a time and handed to `person` in the same array,
     // so the register never sits in memory whole; `person` returns false to stop.
     void eachRegisterPerson(const std::function<bool(const RegisterRow &)> &person) const;
+
+    // Ledger receipts (rows with masuk) for printing receipts: one sequence number (digits, as a
+    // number), or the first letters of whom it was received from (the row's ahli, else its
+    // description), or dated within a range; in posting order. Columns: seqno, tarikh, diterima,
+    // keterangan, masuk, bank, usr.
+    struct ReceiptFilter {
+        QString seqno;
+        QString name;
+        QDate from, to;
+    };
+    ReportData receiptRows(const ReceiptFilter &filter) const;
+
+    // One year's postings (by the working year they were posted in), in posting order, and the
+    // last closing balance before the year. Columns: seqno, kod, bakiawal, masuk, keluar, bakiakhir.
+    ReportData yearPostings(int year) const;
+    QString balanceBefore(int year) const; // the money text, empty when nothing came before
 
 private:
     ReportData read(const QString &sql, std::initializer_list<QVariant> values = {}) const;

@@ -123,6 +123,9 @@ public slots:
     void MenuItemSemakClick();
     // The workbook of the whole register, written while the window stays usable.
     void ExportTableToExcel();
+    // Receipts ("Kewangan") and the annual statement ("Lapuran").
+    void MenuItemResitClick();
+    void MenuItemPenyataClick();
     // Every change of page empties the pages that keep half-entered data.
     void TCChange();
 

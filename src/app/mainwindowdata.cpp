@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
+#include "reports/receiptwindow.h"
+#include "reports/statementwindow.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui_mainwindow.h"
@@ -52,6 +54,8 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemSandaran, &QAction::triggered, this, &MainWindow::MenuItemSandaranClick);
     connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
     connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
+    connect(ui->MenuItemResit, &QAction::triggered, this, &MainWindow::MenuItemResitClick);
+    connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
 }
 
 void MainWindow::withProgress(const QString &label,
@@ -179,4 +183,31 @@ void MainWindow::MenuItemSemakClick()
     dialog->resize(760, 480);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
+}
+
+namespace {
+// One window of a kind over the main window, brought forward when asked for again.
+template <typename Window> void showOne(QWidget *owner, AppContext &context, const QString &name)
+{
+    auto *window = owner->findChild<Window *>(name, Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new Window(context, owner);
+        window->setWindowModality(Qt::NonModal);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+void MainWindow::MenuItemResitClick()
+{
+    if (admits(QStringLiteral("MenuItemResit")))
+        showOne<ReceiptWindow>(this, m_context, QStringLiteral("ResitBayaran"));
+}
+
+void MainWindow::MenuItemPenyataClick()
+{
+    if (admits(QStringLiteral("MenuItemPenyata")))
+        showOne<StatementWindow>(this, m_context, QStringLiteral("PenyataTahunan"));
 }

@@ -315,6 +315,8 @@ void TestMenus::menuTreeAsDesigned()
         "Kewangan|Kemasukkan Wang Selain Yuran|MenuItem24|off",
         "Kewangan|____|off",
         "Kewangan|Pengeluaran Wang Selain Khairat|MenuItem27|off",
+        "Kewangan|____|off",
+        "Kewangan|Cetak Resit|MenuItemResit|on",
         "Lapuran|Maklumat Semua Ahli(Ketua)|MenuItem19|on",
         "Lapuran>Maklumat Semua Ahli(Ketua)|Cetak|MenuItem33|on",
         "Lapuran>Maklumat Semua Ahli(Ketua)|Export Ke PDF|MenuItem34|on",
@@ -324,6 +326,7 @@ void TestMenus::menuTreeAsDesigned()
         "Lapuran|____|off",
         "Lapuran|Kedudukan Kewangan Semasa|MenuItem29|on",
         "Lapuran|Lapuran Transaksi Detail|MenuItem30|off",
+        "Lapuran|Penyata Penerimaan dan Pembayaran|MenuItemPenyata|on",
     };
     QCOMPARE(lines, expected);
 }

@@ -1,4 +1,5 @@
 #include "core/malaywords.h"
+#include "app/mainwindow.h"
 #include "reports/annualstatement.h"
 #include "reports/receiptreport.h"
 #include "reports/receiptwindow.h"
@@ -10,6 +11,7 @@
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -58,6 +60,8 @@ private slots:
     void findReceipts();
     void statement_data();
     void statement();
+    void whoMayOpenThem_data();
+    void whoMayOpenThem();
 };
 
 void TestReceipts::amountInWords_data()
@@ -276,6 +280,37 @@ void TestReceipts::statement()
     QVERIFY(text.contains(QStringLiteral("BAGI TAHUN %1").arg(year)));
     QVERIFY2(text.contains(QStringLiteral("BAKI AKHIR ") + closing), qPrintable(text));
     QCOMPARE(text.contains(QLatin1String("AMARAN")), breakChain);
+}
+
+void TestReceipts::whoMayOpenThem_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Cetak Resit") << "MenuItemResit" << "ResitBayaran";
+    QTest::newRow("Penyata Penerimaan dan Pembayaran") << "MenuItemPenyata" << "PenyataTahunan";
+}
+
+void TestReceipts::whoMayOpenThem()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, window);
+    TestDatabase t(KHAIRAT_BACKEND());
+    RecordingMessageService messages;
+    AppContext context;
+    context.db = t.db();
+    context.messages = &messages;
+    MainWindow main(context);
+    for (const QString level : {"0", "1", "2", "3"}) {
+        context.session.userLevel = level;
+        messages.clear();
+        main.findChild<QAction *>(entry)->trigger();
+        const bool allowed = level == QLatin1String("1") || level == QLatin1String("2");
+        auto *shown = main.findChild<QDialog *>(window);
+        QCOMPARE(shown && shown->isVisible(), allowed);
+        QCOMPARE(messages.texts(), allowed ? QStringList() : QStringList{"Ekses menu tidak dibenarkan"});
+        if (shown)
+            shown->close();
+    }
 }
 
 QTEST_MAIN(TestReceipts)

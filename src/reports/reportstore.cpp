@@ -2,6 +2,8 @@
 
 #include "core/datetext.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 ReportData ReportStore::read(const QString &sql, std::initializer_list<QVariant> values) const
@@ -71,8 +73,7 @@ ReportData ReportStore::payments(const QDate &from, const QDate &to) const
                                "BETWEEN ? AND ? And (keluar is not null ) order by %1 ASC")
                     .arg(m_db.intCast(QStringLiteral("seqno"))),
                 {DateText::iso(from), DateText::iso(to)});
-#include <QSqlError>
-#include <QSqlQuery>
+}
 
 qint64 ReportStore::registerCount() const
 {

@@ -1,6 +1,6 @@
 BUILD ?= build
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test bench clean
 
 deps:
 	bash scripts/deps.sh
@@ -14,6 +14,10 @@ run: build
 
 test: build
 	bash scripts/test.sh $(BUILD)
+
+# BENCH_ARGS="--households 5000 --rounds 3" for a shorter run.
+bench: build
+	bash scripts/bench.sh $(BUILD) $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -239,7 +240,6 @@ Row headList(BenchDatabase &bench, int households, int roundCount)
 Row startUp(BenchDatabase &bench, int roundCount)
 {
     const AppSettings &s = bench.settings();
-    QStringList peaks;
     qint64 peakProgram = 0, peakBare = 0;
     auto child = [&](const QString &mode, qint64 &peak) {
         QProcess process;
@@ -259,8 +259,15 @@ Row startUp(BenchDatabase &bench, int roundCount)
             QStringLiteral("%1 (bare %2)").arg(peakProgram / 1024).arg(peakBare / 1024)};
 }
 
+// The peak resident size of this process's own memory since its exec, in kB. getrusage's
+// ru_maxrss would carry the forking parent's size over into the child.
 qint64 peakKb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;

@@ -53,6 +53,7 @@ Seeder::Counts Seeder::seed(int households) const
     QRandomGenerator random(20261213); // the same register on every run
     const int year = Clock::today().year();
     const QString today = DateText::shortDate(Clock::today());
+    const QString registered = DateText::iso(Clock::today());
     const QStringList yearsBack = {QString::number(year - 2), QString::number(year - 1), QString::number(year)};
 
     QList<QVariantList> akaun, ahli, transaksi;
@@ -63,17 +64,17 @@ Seeder::Counts Seeder::seed(int households) const
     for (int h = 0; h < households; ++h) {
         const QString head = headIc(h);
         const int id = h + 1;
-        akaun.append({id, head, QString::number(id), QStringLiteral("0123456789"),
+        akaun.append({id, head, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')), QStringLiteral("0123456789"),
                       QStringLiteral("NO %1 KAMPUNG BARU").arg(id), QStringLiteral("TAMBI"), QStringLiteral("SEL"),
-                      QStringLiteral("45000"), today, QString::number(year), QStringLiteral("AKTIF"), today,
+                      QStringLiteral("45000"), today, QString::number(year), QStringLiteral("AKTIF"), registered,
                       QString()});
         const QString headName = personName(random);
         ahli.append({head, id, headName, QString::number(30 + random.bounded(50)), QStringLiteral("KETUA"), today,
-                     1, head});
+                     QStringLiteral("0"), head});
         const int heirs = random.bounded(6);
         for (int k = 0; k < heirs; ++k)
             ahli.append({personIc(h * 6 + 1 + k), id, personName(random), QString::number(1 + random.bounded(70)),
-                         QLatin1String(heirRelations[k % 5]), today, 2, head});
+                         QLatin1String(heirRelations[k % 5]), today, QVariant(), head});
         counts.persons += 1 + heirs;
         for (const QString &y : yearsBack) {
             const Money before = balance;
@@ -101,7 +102,7 @@ Seeder::Counts Seeder::seed(int households) const
                transaksi);
     m_db.exec(QStringLiteral("update params set jumlahmasuk = ?, bakisemasa = ?, last_seqno = ?, akaunid_last = ?, "
                              "noahlilast = ?"),
-              {balance.toDb(), balance.toDb(), seqno, households, QString::number(households)});
+              {balance.toDb(), balance.toDb(), seqno, households, QStringLiteral("%1").arg(households, 7, 10, QChar(u'0'))});
     guard.commit();
     return counts;
 }

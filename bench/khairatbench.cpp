@@ -116,8 +116,10 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
     }
     const QString nextYear = QString::number(Clock::today().year() + 1);
 
-    auto program = [&] {
-        for (int i = 0; i < payments; ++i) {
+    int next = 0; // the head to pay for next, cycling over the chosen heads
+    auto program = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            const int i = next++;
             heads->setCurrentIndex(i % chosen);
             page.c_icketuaClosePopup();
             kind->setCurrentIndex(0);
@@ -148,9 +150,9 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
     };
     const Money fee = Money::parse(QStringLiteral("50.00"));
 
-    auto bare = [&] {
-        for (int i = 0; i < payments; ++i) {
-            const QString ic = Seeder::headIc(i % chosen);
+    auto bare = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            const QString ic = Seeder::headIc(next++ % chosen);
             household.bindValue(0, ic);
             run(household);
             household.next();
@@ -196,7 +198,26 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
         }
     };
 
-    const auto [p, b] = rounds(roundCount, program, bare);
+    // Each round runs the payments in ten runs of a tenth, program and bare alternating, so
+    // that both meet the same disk: the commits' flushes dominate and a busy disk comes and goes.
+    const int slices = std::min(10, payments);
+    QList<double> pr, br;
+    for (int r = 0; r < roundCount; ++r) {
+        double p = 0, b = 0;
+        for (int s = 0; s < slices; ++s) {
+            const int count = payments / slices + (s < payments % slices ? 1 : 0);
+            if ((r + s) % 2 == 0) {
+                p += timeMs([&] { program(count); });
+                b += timeMs([&] { bare(count); });
+            } else {
+                b += timeMs([&] { bare(count); });
+                p += timeMs([&] { program(count); });
+            }
+        }
+        pr << p;
+        br << b;
+    }
+    const double p = median(pr), b = median(br);
     return {QStringLiteral("1 fee payments"), QStringLiteral("%1 in a row").arg(payments), QString(), p, b,
             QStringLiteral("≤ 1.2"), QString()};
 }

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -476,12 +477,28 @@ void MainWindow::get_ahli(const QString &which)
         combo->clear();
         // The page hears of the emptied list, not of each entry added; nothing is chosen after.
         const QSignalBlocker quiet(combo);
-        for (const HeadListStore::Head &head : heads) {
-            combo->addItem(target.longForm ? HeadListStore::longEntry(head) : HeadListStore::shortEntry(head));
-            const int i = combo->count() - 1;
-            combo->setItemData(i, head.ic, HeadListStore::IcRole);
-            combo->setItemData(i, head.akaunid, HeadListStore::AkaunIdRole);
-            combo->setItemData(i, head.nama, HeadListStore::NameRole);
+        // The entries go in with their item data in one insertion: one by one, each entry and
+        // each of its data would be announced to the list on its own.
+        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model())) {
+            QList<QStandardItem *> items;
+            items.reserve(heads.size());
+            for (const HeadListStore::Head &head : heads) {
+                auto *item = new QStandardItem(target.longForm ? HeadListStore::longEntry(head)
+                                                               : HeadListStore::shortEntry(head));
+                item->setData(head.ic, HeadListStore::IcRole);
+                item->setData(head.akaunid, HeadListStore::AkaunIdRole);
+                item->setData(head.nama, HeadListStore::NameRole);
+                items.append(item);
+            }
+            model->invisibleRootItem()->appendRows(items);
+        } else {
+            for (const HeadListStore::Head &head : heads) {
+                combo->addItem(target.longForm ? HeadListStore::longEntry(head) : HeadListStore::shortEntry(head));
+                const int i = combo->count() - 1;
+                combo->setItemData(i, head.ic, HeadListStore::IcRole);
+                combo->setItemData(i, head.akaunid, HeadListStore::AkaunIdRole);
+                combo->setItemData(i, head.nama, HeadListStore::NameRole);
+            }
         }
         combo->setCurrentIndex(-1);
     }

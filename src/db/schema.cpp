@@ -83,6 +83,8 @@ const QList<Index> &indexes()
         {"ix_kematian_icmati", "kematian", "icmati"},
         {"ix_kematian_tahunmati", "kematian", "tahunmati"},
         {"ix_transaksi_tarikh", "transaksi", "tarikh"},
+        // The head lists read the heads in name order without a scan of every person.
+        {"ix_ahli_pertalianid_nama", "ahli", "pertalianid, nama"},
     };
     return list;
 }

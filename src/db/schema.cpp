@@ -85,6 +85,8 @@ const QList<Index> &indexes()
         {"ix_transaksi_tarikh", "transaksi", "tarikh"},
         // The head lists read the heads in name order without a scan of every person.
         {"ix_ahli_pertalianid_nama", "ahli", "pertalianid, nama"},
+        // ... and on SQLite the head search by name prefix, which that index cannot serve there.
+        {"ix_ahli_pertalianid_nama_nocase", "ahli", "pertalianid, nama COLLATE NOCASE", false, true},
     };
     return list;
 }

@@ -5,6 +5,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
+#include "ui/failure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,7 +286,8 @@ void TestDeathPurgePage::failedPurgeKeepsRows()
 
     QCOMPARE(d.messages.messages().size(), 2);
     QCOMPARE(d.messages.messages().last().kind, RecordingMessageService::Kind::Error);
-    QVERIFY2(d.messages.last().contains(QLatin1String("delete refused")), qPrintable(d.messages.last()));
+    // The cause in plain words; the driver's text goes to the log.
+    QCOMPARE(d.messages.last().section(u'\n', 1), Failure::databaseError());
     QCOMPARE(count(db, "kematian"), 4);
     QCOMPARE(d.gridRows(), deaths2022);
     QVERIFY(d.purgeEnabled());

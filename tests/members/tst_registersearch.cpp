@@ -3,6 +3,7 @@
 #include "searchtestdata.h"
 #include "support/testdatabase.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 
@@ -186,14 +187,17 @@ void TestRegisterSearch::prefixIsServedByIndex()
             plan << q.value(QStringLiteral("table")).toString() + QLatin1Char(' ') +
                         q.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
                         q.value(QStringLiteral("key")).toString();
-        QVERIFY2(plan.contains(QStringLiteral("ahli range ix_ahli_nama")), qPrintable(plan.join(u';')));
+        // A range over the name: alone, or after the relationship's equality.
+        QVERIFY2(plan.contains(QStringLiteral("ahli range ix_ahli_nama")) ||
+                     plan.contains(QStringLiteral("ahli range ix_ahli_pertalianid_nama")),
+                 qPrintable(plan.join(u';')));
     } else {
         QSqlQuery q = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
         while (q.next())
             plan << q.value(QStringLiteral("detail")).toString();
-        QVERIFY2(
-            plan.contains(QStringLiteral("SEARCH ahli USING INDEX ix_ahli_nama_nocase (nama>? AND nama<?)")),
-            qPrintable(plan.join(u';')));
+        static const QRegularExpression nameRange(
+            QStringLiteral(R"(^SEARCH ahli USING INDEX \S+ \((pertalianid=\? AND )?nama>\? AND nama<\?\)$)"));
+        QVERIFY2(!plan.filter(nameRange).isEmpty(), qPrintable(plan.join(u';')));
     }
     // Neither table is read whole.
     QVERIFY2(plan.filter(QStringLiteral("SCAN")).isEmpty() && plan.filter(QStringLiteral(" ALL ")).isEmpty(),

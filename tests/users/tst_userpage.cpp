@@ -6,6 +6,7 @@
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 #include "ui/popupcombobox.h"
+#include "ui/failure.h"
 #include "users/userpage.h"
 
 #include <QAction>
@@ -516,7 +517,8 @@ void TestUserPage::failuresKeepThePage()
     const RecordingMessageService::Message shown = d.messages.messages().last();
     QCOMPARE(shown.kind, RecordingMessageService::Kind::Error);
     QCOMPARE(shown.text.section(u'\n', 0, 0), message);
-    QVERIFY2(shown.text.contains(QStringLiteral("user %1 refused").arg(refused)), qPrintable(shown.text));
+    // The cause in plain words; the driver's text goes to the log.
+    QCOMPARE(shown.text.section(u'\n', 1), Failure::databaseError());
     QCOMPARE(userRows(d.t.db()), before);
     QVERIFY(d.t.autoCommitOn());
     // The page stays as it was, for another try.

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "core/clock.h"
+#include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
 #include "reports/receiptwindow.h"
@@ -98,7 +99,10 @@ void MainWindow::MenuItemSandaranClick()
                      [&](const auto &progress) { s = Backup::write(m_context.db, path, progress); });
         m_context.messages->information(
             QStringLiteral("Sandaran data siap dan telah disemak.\nNAMA FAIL : %1\n%2\nBaki akhir lejar: %3")
-                .arg(QDir::toNativeSeparators(path), countsText(s), s.lastBalance.isEmpty() ? "-" : s.lastBalance));
+                .arg(QDir::toNativeSeparators(path), countsText(s),
+                     s.lastBalance.isEmpty()
+                         ? QStringLiteral("-")
+                         : Money::fromDb(s.lastBalance).format(QStringLiteral("#,###,#00.00"), QLocale::c())));
     } catch (const std::exception &e) {
         Failure::show(m_context.messages, QStringLiteral("RALAT..Sandaran data gagal."),
                       QString::fromStdString(e.what()));

@@ -75,24 +75,6 @@ constexpr PageInfo pageTable[MainWindow::PageCount] = {
     {"tc_ct", "SENARAI AHLI YG ADA CATITAN"},
 };
 
-// Controls that the menu entries prepare, on pages that are not built yet.
-struct PlaceholderControl {
-    MainWindow::Page page;
-    enum Kind { Combo, Date, Label, Line, Grid } kind;
-    const char *name;
-};
-
-constexpr PlaceholderControl placeholderControls[] = {
-    {MainWindow::tc_tukar, PlaceholderControl::Combo, "cbox_ketua"},
-    {MainWindow::tc_cari, PlaceholderControl::Line, "Edit2"},
-    {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd1"},
-    {MainWindow::tc_cari, PlaceholderControl::Grid, "strgrd2"},
-    {MainWindow::tc_ubh_ahli, PlaceholderControl::Combo, "cb_ubah"},
-    {MainWindow::tc_ubahstatus, PlaceholderControl::Combo, "cb_status"},
-    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "Datedari"},
-    {MainWindow::tc_lap_transaksi, PlaceholderControl::Date, "datehingga"},
-};
-
 // The page lists of heads that get_ahli fills, by its argument.
 struct HeadListTarget {
     const char *which;
@@ -249,34 +231,6 @@ QWidget *MainWindow::placeholderPage(int index)
     heading->setFont(f);
     heading->setAlignment(Qt::AlignHCenter);
     layout->addWidget(heading);
-    for (const PlaceholderControl &c : placeholderControls) {
-        if (c.page != index)
-            continue;
-        QWidget *w = nullptr;
-        switch (c.kind) {
-        case PlaceholderControl::Combo:
-            w = new QComboBox(page);
-            break;
-        case PlaceholderControl::Date: {
-            auto *date = new QDateEdit(page);
-            date->setCalendarPopup(true);
-            date->setDisplayFormat(DateText::shortDateFormat());
-            w = date;
-            break;
-        }
-        case PlaceholderControl::Label:
-            w = new QLabel(page);
-            break;
-        case PlaceholderControl::Line:
-            w = new QLineEdit(page);
-            break;
-        case PlaceholderControl::Grid:
-            w = new QTableWidget(page);
-            break;
-        }
-        w->setObjectName(QString::fromLatin1(c.name));
-        layout->addWidget(w);
-    }
     layout->addStretch();
     return page;
 }

@@ -4,7 +4,6 @@
 #include "core/datetext.h"
 #include "reports/receiptreport.h"
 #include "reports/reportoutput.h"
-#include "reports/reportrenderer.h"
 #include "reports/reportstore.h"
 #include "ui/appcontext.h"
 #include "ui/failure.h"
@@ -19,8 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -39,13 +36,7 @@ ReceiptWindow::ReceiptWindow(AppContext &context, QWidget *parent) : QDialog(par
     setObjectName(QStringLiteral("ResitBayaran"));
     setWindowTitle(QStringLiteral("RESIT BAYARAN"));
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("RESIT BAYARAN"), this);
-    QFont f = heading->font();
-    f.setBold(true);
-    f.setPointSize(14);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(heading);
+    layout->addWidget(ReportOutput::heading(QStringLiteral("RESIT BAYARAN"), this));
 
     auto *form = new QFormLayout;
     m_seqno = new QLineEdit(this);
@@ -197,13 +188,8 @@ void ReceiptWindow::bt_cetakClick()
     const ReportData data = chosen();
     if (data.isEmpty())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ReportRenderer::pageLayout(ReceiptReport::layout()));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!ReportRenderer(ReceiptReport::layout(), data).render(&printer))
-        m_context.messages->error(QStringLiteral("Ralat!.. resit tidak dapat dicetak."));
+    ReportOutput::print(m_context, ReceiptReport::layout(), data, this,
+                        QStringLiteral("Ralat!.. resit tidak dapat dicetak."));
 }
 
 void ReceiptWindow::bt_pdfClick()

@@ -1,5 +1,6 @@
 #include "reportoutput.h"
 
+
 #include "reports/reportpreview.h"
 #include "reports/reportrenderer.h"
 #include "ui/appcontext.h"
@@ -7,6 +8,9 @@
 #include "ui/messageservice.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
@@ -87,3 +91,26 @@ QString doneMessage()
 }
 
 } // namespace ReportOutput
+
+void ReportOutput::print(AppContext &context, const ReportTemplate &layout, const ReportData &data, QWidget *parent,
+                         const QString &failureText)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ReportRenderer::pageLayout(layout));
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!ReportRenderer(layout, data).render(&printer))
+        context.messages->error(failureText);
+}
+
+QLabel *ReportOutput::heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSize(14);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}

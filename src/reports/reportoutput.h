@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
 class ReportPreview;
 struct AppContext;
@@ -26,6 +27,13 @@ PdfExport::Result writePdf(AppContext &context, const ReportTemplate &layout, co
 // done runs afterwards with what came of it (cancelled when the clerk kept the old file).
 void writeChosenPdf(AppContext &context, const ReportTemplate &layout, ReportData data, const QString &path,
                     QWidget *parent, std::function<void(const PdfExport::Result &)> done);
+
+// Prints on a printer the clerk chooses in the system print dialog; a failure is shown with
+// failureText.
+void print(AppContext &context, const ReportTemplate &layout, const ReportData &data, QWidget *parent,
+           const QString &failureText);
+// The bold centred heading a report window opens with.
+QLabel *heading(const QString &text, QWidget *parent);
 
 // The folder of the report files: the setting, else the user's documents folder.
 QString folderName(const AppSettings &settings);

@@ -1,7 +1,6 @@
 #include "statementwindow.h"
 
 #include "reports/reportoutput.h"
-#include "reports/reportrenderer.h"
 #include "reports/reportstore.h"
 #include "ui/appcontext.h"
 #include "ui/failure.h"
@@ -14,8 +13,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,13 +22,7 @@ StatementWindow::StatementWindow(AppContext &context, QWidget *parent) : QDialog
     setObjectName(QStringLiteral("PenyataTahunan"));
     setWindowTitle(QStringLiteral("PENYATA PENERIMAAN DAN PEMBAYARAN"));
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("PENYATA PENERIMAAN DAN PEMBAYARAN"), this);
-    QFont f = heading->font();
-    f.setBold(true);
-    f.setPointSize(14);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(heading);
+    layout->addWidget(ReportOutput::heading(QStringLiteral("PENYATA PENERIMAAN DAN PEMBAYARAN"), this));
 
     auto *row = new QHBoxLayout;
     m_year = new QLineEdit(QString::number(context.session.tahunsemasa), this);
@@ -132,14 +123,8 @@ void StatementWindow::bt_cetakClick()
 {
     if (!m_statement)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(ReportRenderer::pageLayout(AnnualStatement::layout()));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const ReportData d = m_statement->reportData(m_context.settings);
-    if (!ReportRenderer(AnnualStatement::layout(), d).render(&printer))
-        m_context.messages->error(QStringLiteral("Ralat!.. penyata tidak dapat dicetak."));
+    ReportOutput::print(m_context, AnnualStatement::layout(), m_statement->reportData(m_context.settings), this,
+                        QStringLiteral("Ralat!.. penyata tidak dapat dicetak."));
 }
 
 void StatementWindow::bt_pdfClick()

@@ -13,6 +13,14 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "members/headliststore.h"
+#include "members/heirsearchpage.h"
+#include "members/membersearchpage.h"
+#include "members/registerstore.h"
+#include "reports/pdfexport.h"
+#include "reports/registerworkbook.h"
+#include "reports/reportrenderer.h"
+#include "reports/reportstore.h"
+#include "reports/reporttemplates.h"
 #include "ui/messageservice.h"
 #include "ui/popupcombobox.h"
 
@@ -21,13 +29,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -86,6 +99,18 @@ std::pair<double, double> rounds(int count, const std::function<void()> &program
     return {median(p), median(b)};
 }
 
+// What the pages need of a logged-in administrator on the bench's database.
+AppContext adminContext(const BenchDatabase &bench, SilentMessages &messages)
+{
+    AppContext context;
+    context.db = bench.db();
+    context.settings = bench.settings();
+    context.session = {Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"), QStringLiteral("1"),
+                       QStringLiteral("ADMIN")};
+    context.messages = &messages;
+    return context;
+}
+
 void failOn(const SilentMessages &messages, const char *what)
 {
     if (!messages.errors.isEmpty())
@@ -97,12 +122,7 @@ void failOn(const SilentMessages &messages, const char *what)
 Row feePayments(BenchDatabase &bench, int households, int payments, int roundCount)
 {
     SilentMessages messages;
-    AppContext context;
-    context.db = bench.db();
-    context.settings = bench.settings();
-    context.session = {Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"), QStringLiteral("1"),
-                       QStringLiteral("ADMIN")};
-    context.messages = &messages;
+    AppContext context = adminContext(bench, messages);
 
     FeePaymentPage page(context);
     auto *heads = page.findChild<PopupComboBox *>(QStringLiteral("c_icketua"));
@@ -226,12 +246,7 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
 Row headList(BenchDatabase &bench, int households, int roundCount)
 {
     SilentMessages messages;
-    AppContext context;
-    context.db = bench.db();
-    context.settings = bench.settings();
-    context.session = {Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"), QStringLiteral("1"),
-                       QStringLiteral("ADMIN")};
-    context.messages = &messages;
+    AppContext context = adminContext(bench, messages);
     MainWindow window(context);
     auto program = [&] {
         window.get_ahli(QStringLiteral("4"));
@@ -256,28 +271,265 @@ Row headList(BenchDatabase &bench, int households, int roundCount)
             QStringLiteral("≤ 2"), QString()};
 }
 
+// 3. Member and heir searches by three letters through their pages' handlers (the upper grid
+// filled, its first household shown below) against the two search queries run bare with every
+// row read. Ten prefixes each per round.
+const QStringList searchPrefixes = {QStringLiteral("ABD"), QStringLiteral("BDH"), QStringLiteral("DHI"),
+                                    QStringLiteral("HIK"), QStringLiteral("IKM"), QStringLiteral("KMN"),
+                                    QStringLiteral("MNR"), QStringLiteral("NRS"), QStringLiteral("RSA"),
+                                    QStringLiteral("SAB")};
+
+Row searches(BenchDatabase &bench, int persons, int roundCount, const QStringList &prefixes = searchPrefixes)
+{
+    SilentMessages messages;
+    AppContext context = adminContext(bench, messages);
+    MemberSearchPage members(context);
+    HeirSearchPage heirs(context);
+    auto *memberField = members.findChild<QLineEdit *>(QStringLiteral("Edit2"));
+    auto *heirField = heirs.findChild<QLineEdit *>(QStringLiteral("e_3abjad"));
+    auto program = [&] {
+        for (const QString &prefix : prefixes) {
+            memberField->setText(prefix);
+            members.Button2Click();
+            heirField->setText(prefix);
+            heirs.bt_carisemuaClick();
+        }
+        failOn(messages, "searches");
+    };
+
+    const Database &db = bench.db();
+    QSqlQuery headQuery(db.db()), heirQuery(db.db());
+    headQuery.prepare(RegisterStore::headSearchSql(db));
+    heirQuery.prepare(RegisterStore::heirSearchSql(db));
+    qsizetype found = 0;
+    auto readAll = [&](QSqlQuery &q, const QString &prefix) {
+        q.bindValue(0, prefix + QLatin1Char('%'));
+        q.bindValue(1, QStringLiteral("KETUA"));
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+        while (q.next()) {
+            for (int c = 0; c < 9; ++c)
+                q.value(c).toString();
+            ++found;
+        }
+        q.finish();
+    };
+    auto bare = [&] {
+        for (const QString &prefix : prefixes) {
+            readAll(headQuery, prefix);
+            readAll(heirQuery, prefix);
+        }
+        if (found == 0)
+            throw std::runtime_error("the searches found nobody");
+    };
+    const auto [p, b] = rounds(roundCount, program, bare);
+    return {QStringLiteral("3 member + heir search"), QStringLiteral("%1 persons").arg(persons), QString(), p, b,
+            QStringLiteral("≤ 2"), QString()};
+}
+
+// The query and cells of the register workbook, written bare: the same rows, headings, widths
+// and colour through libxlsxwriter, one converted text per cell.
+void bareWorkbook(const Database &db, const QString &file)
+{
+    static const char *const headings[] = {"NO.KP",   "ID WARIS",   "WARIS",      "NAMA",        "NO AHLI",
+                                           "ALAMAT",  "NO TELEFON", "LAST YURAN", "TAHUN YURAN", "STATUS"};
+    static const double widths[] = {15, 8, 7, 40, 8, 80, 25, 10, 7, 11};
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "my data");
+    lxw_format *heading = workbook_add_format(workbook);
+    format_set_pattern(heading, LXW_PATTERN_SOLID);
+    format_set_bg_color(heading, 0xC0DCC0);
+    for (lxw_col_t c = 0; c < 10; ++c) {
+        worksheet_set_column(sheet, c, c, widths[c], nullptr);
+        worksheet_write_string(sheet, 0, c, headings[c], heading);
+    }
+    QSqlQuery q(db.db());
+    q.setForwardOnly(true);
+    const QString id = db.isMysql() ? QStringLiteral("CAST(ahli.akaunid AS UNSIGNED)")
+                                    : QStringLiteral("CAST(ahli.akaunid AS INTEGER)");
+    if (!q.exec(QStringLiteral("SELECT ahli.nokadpengenalan, ahli.akaunid, ahli.pertalianid, ahli.nama, akaun.noahli, "
+                               "akaun.alamatrumah, akaun.notelefon, akaun.lastyuran, akaun.tahunyuran, "
+                               "akaun.statuskeahlianid FROM ahli LEFT OUTER JOIN akaun "
+                               "ON ahli.nokadpengenalan = akaun.iclink ORDER BY %1, ahli.id")
+                    .arg(id)))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    lxw_row_t row = 0;
+    while (q.next()) {
+        ++row;
+        for (lxw_col_t c = 0; c < 10; ++c) {
+            const QByteArray text = q.value(c).toString().toUtf8();
+            if (!text.isEmpty())
+                worksheet_write_string(sheet, row, c, text.constData(), nullptr);
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        throw std::runtime_error("bare workbook not written");
+}
+
+QStringList childDatabaseArgs(const AppSettings &s)
+{
+    return {QStringLiteral("--driver"), s.driver, QStringLiteral("--path"), s.path, QStringLiteral("--host"), s.host,
+            QStringLiteral("--port"), QString::number(s.port), QStringLiteral("--name"), s.name,
+            QStringLiteral("--user"), s.user};
+}
+
+// Runs the bench itself as a child in `mode`; returns the time until the child's first line,
+// which is the figure it reports.
+qint64 runChildProcess(const AppSettings &s, const QString &mode, const QStringList &extra, double *ms = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QStringLiteral("--child"), mode} + childDatabaseArgs(s) + extra);
+    while (!process.canReadLine() && process.state() != QProcess::NotRunning)
+        process.waitForReadyRead(120000);
+    if (ms)
+        *ms = timer.nsecsElapsed() / 1e6;
+    const QByteArray line = process.readLine().trimmed();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        line.isEmpty())
+        throw std::runtime_error(("bench child " + mode + " failed").toStdString());
+    return line.toLongLong();
+}
+
+// 4. The spreadsheet export of the register against the bare loop. Peak memory comes from a child
+// process doing one export, against one that opens the database and stays idle.
+Row spreadsheet(BenchDatabase &bench, int persons, int roundCount)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("register.xlsx"));
+    qint64 rowsSeen = 0;
+    auto program = [&] {
+        RegisterWorkbook::save(bench.db(), file, [&rowsSeen](qint64 done, qint64) { rowsSeen = done; });
+    };
+    auto bare = [&] { bareWorkbook(bench.db(), dir.filePath(QStringLiteral("bare.xlsx"))); };
+    const auto [p, b] = rounds(roundCount, program, bare);
+    if (rowsSeen != persons)
+        throw std::runtime_error("the export wrote another number of persons");
+    const qint64 exportKb = runChildProcess(bench.settings(), QStringLiteral("export"),
+                                            {QStringLiteral("--file"), dir.filePath(QStringLiteral("child.xlsx"))});
+    const qint64 idleKb = runChildProcess(bench.settings(), QStringLiteral("idle"), {});
+    return {QStringLiteral("4 spreadsheet export"), QStringLiteral("%1 persons").arg(persons), QString(), p, b,
+            QStringLiteral("≤ 1.3; peak ≤ idle + 50"),
+            QStringLiteral("%1 (idle %2)").arg(exportKb / 1024).arg(idleKb / 1024)};
+}
+
+// The all-heads report drawn bare from its query: the layout's texts at the layout's positions,
+// a page break after as many rows as the layout's page holds.
+void barePdf(const Database &db, const QString &file)
+{
+    const ReportTemplate &t = ReportTemplates::allHeads();
+    QSqlQuery q(db.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli,"
+                               " akaun.notelefon, akaun.tarikhdaftar, akaun.tahunyuran, akaun.statuskeahlianid "
+                               "from ahli INNER JOIN akaun ON ahli.nokadpengenalan = akaun.iclink")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    // Query column of each data item after the line number: nokadpengenalan, nama, noahli,
+    // notelefon, tarikhdaftar, tahunyuran, statuskeahlianid.
+    const int columnOf[] = {-1, 0, 1, 3, 4, 5, 6, 7};
+
+    QPdfWriter pdf(file);
+    pdf.setResolution(600);
+    pdf.setPageLayout(QPageLayout(QPageSize(t.pageSize), t.orientation, t.margins, QPageLayout::Millimeter));
+    QPainter painter(&pdf);
+    const double mm = pdf.logicalDpiY() / 25.4;
+    QFont body(t.fontFamily, int(t.pointSize));
+    QFont title(t.fontFamily, int(t.title.items[0].pointSize));
+    title.setBold(true);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.2 * mm);
+    painter.setPen(pen);
+    const auto rect = [mm](const ReportItem &item, double y) {
+        return QRectF(item.left * mm, (y + item.top) * mm, item.width * mm, item.height * mm);
+    };
+    const auto rule = [&](const ReportRule &r, double y) {
+        painter.drawLine(QLineF(r.left * mm, (y + r.top) * mm, r.right * mm, (y + r.top) * mm));
+    };
+    const auto header = [&](double y) {
+        painter.setFont(body);
+        for (const ReportItem &item : t.header.items)
+            painter.drawText(rect(item, y), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, item.text);
+        rule(t.header.rules[0], y);
+    };
+    painter.setFont(title);
+    painter.drawText(rect(t.title.items[0], 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                     t.title.items[0].text);
+    painter.drawText(rect(t.title.items[1], 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                     DateText::shortDate(Clock::today()));
+    rule(t.title.rules[0], 0);
+    header(t.title.height);
+
+    const double usable = QPageSize(t.pageSize).size(QPageSize::Millimeter).width() - t.margins.top() -
+                          t.margins.bottom(); // landscape: the page's width is its height
+    int pageRows = int((usable - t.title.height - t.header.height + 1e-6) / t.data.height);
+    const int otherRows = int((usable - t.header.height + 1e-6) / t.data.height);
+    double y = t.title.height + t.header.height;
+    int onPage = 0;
+    int number = 0;
+    painter.setFont(body);
+    while (q.next()) {
+        if (onPage == pageRows) {
+            pdf.newPage();
+            header(0);
+            y = t.header.height;
+            onPage = 0;
+            pageRows = otherRows;
+        }
+        for (int i = 0; i < t.data.items.size(); ++i) {
+            const QString text = columnOf[i] < 0 ? QString::number(++number) : q.value(columnOf[i]).toString();
+            painter.drawText(rect(t.data.items[i], y), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        }
+        y += t.data.height;
+        ++onPage;
+    }
+}
+
+// 5. The all-heads PDF as the menu writes it (the register read, the report drawn, its reader's
+// permissions set) against the bare drawing.
+Row allHeadsPdf(BenchDatabase &bench, int households, int roundCount)
+{
+    QTemporaryDir dir;
+    auto program = [&] {
+        const ReportData data = ReportStore(bench.db()).allHeads();
+        const PdfExport::Result result =
+            PdfExport::write(ReportTemplates::allHeads(), data, dir.filePath(QStringLiteral("all.pdf")));
+        if (!result.written)
+            throw std::runtime_error(("all-heads PDF: " + result.error).toStdString());
+    };
+    auto bare = [&] { barePdf(bench.db(), dir.filePath(QStringLiteral("bare.pdf"))); };
+    const auto [p, b] = rounds(roundCount, program, bare);
+    return {QStringLiteral("5 all-heads PDF"), QStringLiteral("%1 households").arg(households), QString(), p, b,
+            QStringLiteral("≤ 1.5"), QString()};
+}
+
 // 6. Start-up to the login window shown, in a child process each time, against a bare Qt
-// program opening one window. The child reports its peak resident size.
+// program opening one window: timed from the child's start to its line saying the window is on
+// screen. The child reports its peak resident size there.
 Row startUp(BenchDatabase &bench, int roundCount)
 {
-    const AppSettings &s = bench.settings();
     qint64 peakProgram = 0, peakBare = 0;
     auto child = [&](const QString &mode, qint64 &peak) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--child"), mode, QStringLiteral("--driver"), s.driver, QStringLiteral("--path"),
-                       s.path, QStringLiteral("--host"), s.host, QStringLiteral("--port"), QString::number(s.port),
-                       QStringLiteral("--name"), s.name, QStringLiteral("--user"), s.user});
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            throw std::runtime_error(("start-up child " + mode + " failed").toStdString());
-        peak = std::max(peak, QString::fromLatin1(process.readAllStandardOutput()).trimmed().toLongLong());
+        double ms = 0;
+        peak = std::max(peak, runChildProcess(bench.settings(), mode, {}, &ms));
+        return ms;
     };
-    const auto [p, b] = rounds(
-        roundCount, [&] { child(QStringLiteral("startup"), peakProgram); },
-        [&] { child(QStringLiteral("bare"), peakBare); });
-    return {QStringLiteral("6 start-up to login"), QStringLiteral("offscreen"), QString(), p, b, QStringLiteral("≤ 1.5"),
-            QStringLiteral("%1 (bare %2)").arg(peakProgram / 1024).arg(peakBare / 1024)};
+    QList<double> p, b;
+    for (int r = 0; r < roundCount; ++r) {
+        if (r % 2 == 0) {
+            p << child(QStringLiteral("startup"), peakProgram);
+            b << child(QStringLiteral("bare"), peakBare);
+        } else {
+            b << child(QStringLiteral("bare"), peakBare);
+            p << child(QStringLiteral("startup"), peakProgram);
+        }
+    }
+    return {QStringLiteral("6 start-up to login"), QStringLiteral("offscreen"), QString(), median(p), median(b),
+            QStringLiteral("≤ 1.5"), QStringLiteral("%1 (bare %2)").arg(peakProgram / 1024).arg(peakBare / 1024)};
 }
 
 // The peak resident size of this process's own memory since its exec, in kB. getrusage's
@@ -316,6 +568,15 @@ int runChild(const QCommandLineParser &args)
     context.settings.probeEnabled = false;
     SilentMessages messages;
     context.messages = &messages;
+    const QString mode = args.value(QStringLiteral("child"));
+    if (mode == QLatin1String("idle") || mode == QLatin1String("export")) {
+        Database db = Database::open(context.settings, QStringLiteral("bench_child"));
+        if (mode == QLatin1String("export"))
+            RegisterWorkbook::save(db, args.value(QStringLiteral("file")));
+        out << peakKb() << Qt::endl;
+        db.close();
+        return 0;
+    }
     if (Startup(context).formCreate() != Startup::Ok) {
         err << messages.errors.join(u'\n') << Qt::endl;
         return 1;
@@ -335,8 +596,17 @@ int runChild(const QCommandLineParser &args)
     return rc;
 }
 
-void printTable(const QList<Row> &rows)
+// Each backend's rows in the order of the workloads' numbers, whatever order they ran in.
+void printTable(QList<Row> rows)
 {
+    QStringList backends;
+    for (const Row &r : rows)
+        if (!backends.contains(r.backend))
+            backends << r.backend;
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        return std::pair(backends.indexOf(a.backend), a.workload.left(1)) <
+               std::pair(backends.indexOf(b.backend), b.workload.left(1));
+    });
     out << "| workload | size | backend | median ms | baseline median ms | ratio | goal | peak MB |\n";
     out << "|---|---|---|---:|---:|---:|---|---|\n";
     for (const Row &r : rows) {
@@ -376,6 +646,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("port"), QString(), QStringLiteral("v")},
         {QStringLiteral("name"), QString(), QStringLiteral("v")},
         {QStringLiteral("user"), QString(), QStringLiteral("v")},
+        {QStringLiteral("file"), QString(), QStringLiteral("v")},
     });
     args.process(app);
     if (args.isSet(QStringLiteral("child")))
@@ -386,23 +657,60 @@ int main(int argc, char *argv[])
     const int payments = std::max(1, args.value(QStringLiteral("payments")).toInt());
     const QStringList backends = args.value(QStringLiteral("backends")).split(u',', Qt::SkipEmptyParts);
 
+    // The sizes the workloads name for 20,000 households, scaled with --households.
+    const double scale = households / 20000.0;
+    const int searchSmall = std::max(100, int(20000 * scale + 0.5));
+    const int searchLarge = 10 * searchSmall;
+    const int exportPersons = 5 * searchSmall;
+
     QList<Row> rows;
     try {
         for (const QString &backend : backends) {
             BenchDatabase bench(backend);
-            Seeder::Counts counts;
-            const double seedMs = timeMs([&] { counts = Seeder(bench.db()).seed(households); });
-            err << backend << ": seeded " << counts.households << " households, " << counts.persons << " persons, "
-                << counts.ledgerRows << " ledger rows in " << QString::number(seedMs / 1000, 'f', 1) << " s"
-                << Qt::endl;
-            QList<Row> mine = {feePayments(bench, households, payments, roundCount),
-                               headList(bench, households, roundCount), startUp(bench, roundCount)};
-            for (Row &r : mine) {
+            const Seeder seeder(bench.db());
+            // The register grows from stage to stage; each workload runs at the size it names.
+            const auto grow = [&](int toHouseholds, int toPersons) {
+                Seeder::Counts counts;
+                const double ms = timeMs([&] { counts = seeder.grow(toHouseholds, toPersons); });
+                err << backend << ": " << counts.households << " households, " << counts.persons << " persons, "
+                    << counts.ledgerRows << " ledger rows (grown in " << QString::number(ms / 1000, 'f', 1) << " s)"
+                    << Qt::endl;
+                return counts;
+            };
+            const auto add = [&](Row r) {
                 r.backend = backend;
-                err << r.workload << " (" << backend << "): " << QString::number(r.median, 'f', 1) << " ms vs "
-                    << QString::number(r.baseline, 'f', 1) << " ms" << Qt::endl;
-            }
-            rows << mine;
+                err << r.workload << " " << r.size << " (" << backend << "): " << QString::number(r.median, 'f', 1)
+                    << " ms vs " << QString::number(r.baseline, 'f', 1) << " ms" << Qt::endl;
+                rows << r;
+            };
+
+            // Ten searches for the prefix that finds the same persons at every size.
+            const QStringList probe(searchPrefixes.size(), QLatin1String(Seeder::ProbePrefix));
+            const Seeder::Counts small = grow(0, searchSmall);
+            const Row searchAtSmall = searches(bench, small.persons, roundCount);
+            const Row probeAtSmall = searches(bench, small.persons, roundCount, probe);
+            add(searchAtSmall);
+
+            grow(households, 0);
+            add(feePayments(bench, households, payments, roundCount));
+            add(headList(bench, households, roundCount));
+            add(allHeadsPdf(bench, households, roundCount));
+            add(startUp(bench, roundCount));
+
+            const Seeder::Counts exported = grow(0, exportPersons);
+            add(spreadsheet(bench, exported.persons, roundCount));
+
+            const Seeder::Counts large = grow(0, searchLarge);
+            const Row searchAtLarge = searches(bench, large.persons, roundCount);
+            const Row probeAtLarge = searches(bench, large.persons, roundCount, probe);
+            add(searchAtLarge);
+            // The program's own time at the large size against the small; the baseline column
+            // holds the small size's time.
+            const QString sizes = QStringLiteral("%1 vs %2 persons").arg(large.persons).arg(small.persons);
+            add({QStringLiteral("3 search growth, 1 in 1000 found"), sizes, QString(), searchAtLarge.median,
+                 searchAtSmall.median, QStringLiteral("≤ 2"), QString()});
+            add({QStringLiteral("3 search growth, same persons found"), sizes, QString(),
+                 probeAtLarge.median, probeAtSmall.median, QStringLiteral("≤ 2"), QString()});
         }
     } catch (const std::exception &e) {
         err << "bench failed: " << e.what() << Qt::endl;

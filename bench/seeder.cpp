@@ -48,47 +48,67 @@ void Seeder::insertRows(const QString &table, const QStringList &columns, const 
     }
 }
 
-Seeder::Counts Seeder::seed(int households) const
+Seeder::Counts Seeder::grow(int households, int persons) const
 {
-    QRandomGenerator random(20261213); // the same register on every run
     const int year = Clock::today().year();
     const QString today = DateText::shortDate(Clock::today());
     const QString registered = DateText::iso(Clock::today());
     const QStringList yearsBack = {QString::number(year - 2), QString::number(year - 1), QString::number(year)};
+    const auto count = [this](const QString &table) {
+        QSqlQuery q = m_db.exec(QStringLiteral("select count(*) from ") + table);
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+
+    TransactionGuard guard(m_db);
+    Counts counts{count(QStringLiteral("akaun")), count(QStringLiteral("ahli")),
+                  count(QStringLiteral("transaksi"))};
+    // The ledger goes on from where the fee payments timed before left it.
+    QSqlQuery params = m_db.exec(QStringLiteral("select bakisemasa, jumlahmasuk, last_seqno from params"));
+    params.next();
+    Money balance = Money::fromDb(params.value(0));
+    Money income = Money::fromDb(params.value(1));
+    qint64 seqno = params.value(2).toLongLong();
+    params.finish();
 
     QList<QVariantList> akaun, ahli, transaksi;
-    Counts counts;
-    Money balance;
-    qint64 seqno = 0;
     const Money fee = Money::parse(QStringLiteral("50.00"));
-    for (int h = 0; h < households; ++h) {
+    const auto more = [&] { return persons > 0 ? counts.persons < persons : counts.households < households; };
+    for (int h = counts.households; more(); ++h) {
+        QRandomGenerator random(20261213u + quint32(h));
         const QString head = headIc(h);
         const int id = h + 1;
         akaun.append({id, head, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')), QStringLiteral("0123456789"),
                       QStringLiteral("NO %1 KAMPUNG BARU").arg(id), QStringLiteral("TAMBI"), QStringLiteral("SEL"),
                       QStringLiteral("45000"), today, QString::number(year), QStringLiteral("AKTIF"), registered,
                       QString()});
-        const QString headName = personName(random);
+        // The first households' heads and first heirs are found by the probe prefix at any size.
+        const auto name = [&](bool probe) {
+            const QString n = personName(random);
+            return probe && h < ProbeHouseholds ? QLatin1String(ProbePrefix) + n.mid(3) : n;
+        };
+        const QString headName = name(true);
         ahli.append({head, id, headName, QString::number(30 + random.bounded(50)), QStringLiteral("KETUA"), today,
                      QStringLiteral("0"), head});
-        const int heirs = random.bounded(6);
+        int heirs = random.bounded(6);
+        if (persons > 0)
+            heirs = std::min(heirs, persons - counts.persons - 1);
         for (int k = 0; k < heirs; ++k)
-            ahli.append({personIc(h * 6 + 1 + k), id, personName(random), QString::number(1 + random.bounded(70)),
+            ahli.append({personIc(h * 6 + 1 + k), id, name(k == 0), QString::number(1 + random.bounded(70)),
                          QLatin1String(heirRelations[k % 5]), today, QVariant(), head});
         counts.persons += 1 + heirs;
+        ++counts.households;
         for (const QString &y : yearsBack) {
             const Money before = balance;
             balance = balance + fee;
+            income = income + fee;
             transaksi.append({CashBook::seqnoText(++seqno), y + QStringLiteral("-01-15"), QStringLiteral("YRNT"),
                               QStringLiteral("YURAN KHAIRAT TAHUNAN (SAMB)"), before.toDb(), fee.toDb(),
                               balance.toDb(), QStringLiteral("ADMIN"), today, QStringLiteral("1"), y, headName,
                               QString()});
         }
     }
-    counts.households = households;
-    counts.ledgerRows = int(transaksi.size());
+    counts.ledgerRows += int(transaksi.size());
 
-    TransactionGuard guard(m_db);
     insertRows(QStringLiteral("akaun"),
                {"id", "iclink", "noahli", "notelefon", "alamatrumah", "bandar", "negeriid", "poskod", "lastyuran",
                 "tahunyuran", "statuskeahlianid", "tarikhdaftar", "catat"},
@@ -102,7 +122,8 @@ Seeder::Counts Seeder::seed(int households) const
                transaksi);
     m_db.exec(QStringLiteral("update params set jumlahmasuk = ?, bakisemasa = ?, last_seqno = ?, akaunid_last = ?, "
                              "noahlilast = ?"),
-              {balance.toDb(), balance.toDb(), seqno, households, QStringLiteral("%1").arg(households, 7, 10, QChar(u'0'))});
+              {income.toDb(), balance.toDb(), seqno, counts.households,
+               QStringLiteral("%1").arg(counts.households, 7, 10, QChar(u'0'))});
     guard.commit();
     return counts;
 }

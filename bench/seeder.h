@@ -15,8 +15,16 @@ public:
         int ledgerRows = 0;
     };
 
+    // A prefix none of the drawn names has: it finds the heads of the first ProbeHouseholds
+    // households and their first heirs, the same persons at every size.
+    static constexpr const char *ProbePrefix = "ZUL";
+    static constexpr int ProbeHouseholds = 10;
+
     explicit Seeder(const Database &db) : m_db(db) {}
-    Counts seed(int households) const;
+    // Adds households after those already there until the register holds `households`
+    // households, or, with `persons` above 0, that many persons (the last household's heirs cut
+    // to fit). Household h is the same whichever call adds it. Returns what the register holds.
+    Counts grow(int households, int persons = 0) const;
 
     // The IC number of the head of household number i (0-based), as seeded.
     static QString headIc(int household);

@@ -8,8 +8,10 @@ QString DateText::shortDateFormat(const QLocale &locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);
     // Many short formats keep two year digits and so lose the century.
+    // Compiled once: a ledger posting formats dates and times over and over.
+    static const QRegularExpression years(QStringLiteral("y+"));
     if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+        format.replace(years, QStringLiteral("yyyy"));
     return format;
 }
 
@@ -22,7 +24,8 @@ QString DateText::longTime(const QTime &time, const QLocale &locale)
 {
     // The time zone name of Qt's long format is not part of a desk clock reading.
     QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
+    format.remove(zone);
     return locale.toString(time, format.trimmed());
 }
 

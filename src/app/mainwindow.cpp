@@ -27,6 +27,7 @@
 #include "reports/statusreportpage.h"
 #include "reports/transactionreportpage.h"
 #include "ui/failure.h"
+#include "ui/pagebuttons.h"
 #include "members/notespage.h"
 #include "members/statuspage.h"
 #include "members/updatepage.h"
@@ -122,6 +123,8 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Set before the pages are made under it, so that each widget is styled once.
+    ui->TC->setStyleSheet(PageButtons::styleSheet());
     createPages();
     setUpFrame();
     ui->TC->setCurrentIndex(tc_mula);
@@ -143,15 +146,17 @@ void MainWindow::enableEntriesForLevel(const QString &level)
 
 void MainWindow::createPages()
 {
-    auto *household = new NewHouseholdPage(m_context);
-    auto *heirs = new HeirPage(m_context);
+    // Each page is made under the stack: one made alone and put there afterwards would have all
+    // its widgets styled a second time, which costs the start-up most of its time.
+    auto *household = new NewHouseholdPage(m_context, ui->TC);
+    auto *heirs = new HeirPage(m_context, ui->TC);
     // A new head's age counts a low birth year from 2000 only while the heir page has "ANAK".
     household->setChildChosen([heirs] { return heirs->childChosen(); });
     for (int i = 0; i < PageCount; ++i) {
         QWidget *page = nullptr;
         switch (i) {
         case tc_mula:
-            page = new StartPage(m_context.settings);
+            page = new StartPage(m_context.settings, ui->TC);
             break;
         case tc_ahlibaru:
             page = household;
@@ -160,55 +165,55 @@ void MainWindow::createPages()
             page = heirs;
             break;
         case tc_bayaryuran:
-            page = new FeePaymentPage(m_context);
+            page = new FeePaymentPage(m_context, ui->TC);
             break;
         case tc_masuk:
-            page = new OtherIncomePage(m_context);
+            page = new OtherIncomePage(m_context, ui->TC);
             break;
         case tc_keluar:
-            page = new ExpenditurePage(m_context);
+            page = new ExpenditurePage(m_context, ui->TC);
             break;
         case tc_duitsemasa:
-            page = new PositionPage(m_context);
+            page = new PositionPage(m_context, ui->TC);
             break;
         case tc_rep_aktif:
-            page = new StatusReportPage(m_context);
+            page = new StatusReportPage(m_context, ui->TC);
             break;
         case tc_rep_mati:
-            page = new DeathReportPage(m_context);
+            page = new DeathReportPage(m_context, ui->TC);
             break;
         case tc_lap_transaksi:
-            page = new TransactionReportPage(m_context);
+            page = new TransactionReportPage(m_context, ui->TC);
             break;
         case tc_adduser:
-            page = new UserPage(m_context);
+            page = new UserPage(m_context, ui->TC);
             break;
         case tc_ubh_ahli:
-            page = new UpdatePage(m_context);
+            page = new UpdatePage(m_context, ui->TC);
             break;
         case tc_padam:
-            page = new HeirDeletionPage(m_context);
+            page = new HeirDeletionPage(m_context, ui->TC);
             break;
         case tc_ubahstatus:
-            page = new StatusPage(m_context);
+            page = new StatusPage(m_context, ui->TC);
             break;
         case tc_ct:
-            page = new NotesPage(m_context);
+            page = new NotesPage(m_context, ui->TC);
             break;
         case tc_cari:
-            page = new MemberSearchPage(m_context);
+            page = new MemberSearchPage(m_context, ui->TC);
             break;
         case tc_cariwaris:
-            page = new HeirSearchPage(m_context);
+            page = new HeirSearchPage(m_context, ui->TC);
             break;
         case tc_tukar:
-            page = new ChangeHeadPage(m_context);
+            page = new ChangeHeadPage(m_context, ui->TC);
             break;
         case tc_mati:
-            page = new DeathPage(m_context);
+            page = new DeathPage(m_context, ui->TC);
             break;
         case tc_note:
-            page = new DeathPurgePage(m_context);
+            page = new DeathPurgePage(m_context, ui->TC);
             break;
         default:
             page = placeholderPage(i);

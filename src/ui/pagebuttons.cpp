@@ -27,6 +27,15 @@ protected:
 };
 } // namespace
 
+bool PageButtons::hasSheet(const QWidget *widget)
+{
+    const QString sheet = styleSheet();
+    for (; widget; widget = widget->parentWidget())
+        if (widget->styleSheet().contains(sheet))
+            return true;
+    return false;
+}
+
 QString PageButtons::styleSheet()
 {
     return QStringLiteral(
@@ -40,7 +49,10 @@ QString PageButtons::styleSheet()
 
 void PageButtons::apply(QWidget *page)
 {
-    page->setStyleSheet(page->styleSheet() + styleSheet());
+    // Under the main window's pages the sheet is already there once, on their stack: a sheet of
+    // each page's own would have every page's widgets styled anew.
+    if (!hasSheet(page->parentWidget()))
+        page->setStyleSheet(page->styleSheet() + styleSheet());
     auto *filter = new EnterPresses(page);
     for (QPushButton *button : page->findChildren<QPushButton *>()) {
         button->setAutoDefault(false);

@@ -9,4 +9,6 @@ class QWidget;
 namespace PageButtons {
 void apply(QWidget *page);
 QString styleSheet();
+// Whether the widget or one of its parents carries the sheet.
+bool hasSheet(const QWidget *widget);
 } // namespace PageButtons

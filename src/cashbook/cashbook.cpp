@@ -62,9 +62,12 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
         TransactionGuard guard(m_db);
         // Read under the lock: on MariaDB the row lock, on SQLite the write lock that
         // BEGIN IMMEDIATE took. Another desk's posting waits until this one ends.
-        QSqlQuery q = m_db.exec(m_db.isMysql() ? totalsColumns + QStringLiteral(" FOR UPDATE") : totalsColumns);
-        const Totals totals = totalsFrom(q);
-        q.finish();
+        // The statements a posting runs each time are kept prepared for the next one.
+        const Totals totals = [&] {
+            Database::Kept q =
+                m_db.execKept(m_db.isMysql() ? totalsColumns + QStringLiteral(" FOR UPDATE") : totalsColumns);
+            return totalsFrom(q.query());
+        }();
 
         const bool receipt = p.direction == Direction::Receipt;
         const qint64 seqnumber = totals.lastSeqno + 1;
@@ -96,11 +99,9 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
             columns += QStringLiteral(", ahli, bank");
             values << *p.ahli << p.bank.value_or(QString());
         }
-        QSqlQuery insert = m_db.prepare(QStringLiteral("insert into transaksi (%1) values (%2)")
-                                            .arg(columns, QStringList(values.size(), QStringLiteral("?")).join(u',')));
-        for (const QVariant &v : values)
-            insert.addBindValue(v);
-        Database::execPrepared(insert, QStringLiteral("insert into transaksi"));
+        m_db.execKept(QStringLiteral("insert into transaksi (%1) values (%2)")
+                          .arg(columns, QStringList(values.size(), QStringLiteral("?")).join(u',')),
+                      values);
 
         if (p.between)
             p.between(m_db, totals);
@@ -113,12 +114,12 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
         set << qMakePair(QStringLiteral("bakisemasa"), QVariant(bakiAkhir.toDb()))
             << qMakePair(QStringLiteral("last_seqno"), QVariant(seqnumber));
         QStringList assignments;
-        for (const auto &c : set)
+        QList<QVariant> setValues;
+        for (const auto &c : set) {
             assignments << c.first + QStringLiteral(" = ?");
-        QSqlQuery update = m_db.prepare(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")));
-        for (const auto &c : set)
-            update.addBindValue(c.second);
-        Database::execPrepared(update, QStringLiteral("update params"));
+            setValues << c.second;
+        }
+        m_db.execKept(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")), setValues);
 
         // The row is the posting's own when all of these match; another desk that took the
         // sequence number after a failed commit wrote its own moment and user.

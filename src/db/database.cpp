@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QThread>
+#include <optional>
+#include <utility>
 
 namespace {
 // The server's id of each connection's current session, to end a session whose commit was lost.
@@ -31,6 +33,55 @@ qint64 serverIdOf(const QString &name)
 }
 
 QString head(const QString &sql) { return sql.simplified().left(80); }
+
+// Statements kept prepared per connection for execKept(). A connection's pool goes when it is
+// closed or opened again: its statements belong to the old session. The generation tells a
+// statement handed out before that from one of the new pool.
+struct Pool {
+    quint64 generation = 0;
+    QMultiHash<QString, QSqlQuery> idle;
+};
+QMutex poolMutex;
+QHash<QString, Pool> pools;
+quint64 lastGeneration = 0;
+constexpr int IdlePerText = 2;
+
+void dropPool(const QString &name)
+{
+    Pool gone;
+    {
+        QMutexLocker lock(&poolMutex);
+        gone = pools.take(name);
+    }
+    // The statements end here, outside the lock, before their connection closes.
+}
+
+// An idle statement for the text, if one is kept; the generation of the connection's pool.
+std::optional<QSqlQuery> takeKept(const QString &name, const QString &sql, quint64 &generation)
+{
+    QMutexLocker lock(&poolMutex);
+    auto pool = pools.find(name);
+    if (pool == pools.end()) {
+        pool = pools.insert(name, Pool());
+        pool->generation = ++lastGeneration;
+    }
+    generation = pool->generation;
+    if (!pool->idle.contains(sql))
+        return std::nullopt;
+    return pool->idle.take(sql);
+}
+
+void giveBack(const QString &name, const QString &sql, quint64 generation, QSqlQuery &&q)
+{
+    QMutexLocker lock(&poolMutex);
+    auto pool = pools.find(name);
+    if (pool != pools.end() && pool->generation == generation && pool->idle.count(sql) < IdlePerText) {
+        pool->idle.insert(sql, std::move(q));
+        return;
+    }
+    lock.unlock();
+    QSqlQuery spare(std::move(q)); // not kept: it ends here, outside the lock
+}
 } // namespace
 
 Database Database::open(const AppSettings &s, const QString &connectionName)
@@ -73,6 +124,8 @@ Database Database::finishOpen(QSqlDatabase db, Backend backend, const QString &c
         QSqlDatabase::removeDatabase(connectionName);
         throw DbError(QStringLiteral("Tidak dapat berhubung dengan pangkalan data"), error);
     }
+    // Statements of an earlier connection under the same name belong to it.
+    dropPool(connectionName);
     Database d(backend, connectionName);
     d.setUpSession();
     return d;
@@ -106,6 +159,7 @@ void Database::close()
 {
     if (m_name.isEmpty())
         return;
+    dropPool(m_name);
     {
         QSqlDatabase d = db();
         if (d.isValid())
@@ -117,6 +171,7 @@ void Database::close()
 
 void Database::reconnect() const
 {
+    dropPool(m_name);
     QSqlDatabase d = db();
     if (!d.isValid())
         throw DbError(QStringLiteral("Sambungan pangkalan data telah ditutup"), DbError::Kind::ConnectionLost);
@@ -192,6 +247,71 @@ QSqlQuery Database::exec(const QString &sql, std::initializer_list<QVariant> val
         q.addBindValue(v);
     execPrepared(q, sql);
     return q;
+}
+
+Database::Kept::Kept(QSqlQuery query, QString connection, QString sql, quint64 generation)
+    : m_query(std::move(query)), m_connection(std::move(connection)), m_sql(std::move(sql)), m_generation(generation)
+{
+}
+
+Database::Kept::Kept(Kept &&other) noexcept
+    : m_query(std::move(other.m_query)), m_connection(std::move(other.m_connection)),
+      m_sql(std::move(other.m_sql)), m_generation(std::exchange(other.m_generation, 0)),
+      m_live(std::exchange(other.m_live, false))
+{
+}
+
+Database::Kept::~Kept()
+{
+    if (!m_live)
+        return; // moved away
+    // Ends the result even of a read taken one row at a time: an open read on SQLite would pin
+    // the connection to an old view of the database.
+    if (m_query.isActive())
+        m_query.finish();
+    if (m_generation != 0)
+        giveBack(m_connection, m_sql, m_generation, std::move(m_query));
+}
+
+Database::Kept Database::execKept(const QString &sql, const QList<QVariant> &values) const
+{
+    const bool inTransaction = TransactionGuard::isOpen(*this);
+    const QString verb = sql.trimmed().section(u' ', 0, 0).toLower();
+    const bool write = verb == QLatin1String("insert") || verb == QLatin1String("update") ||
+                       verb == QLatin1String("delete") || verb == QLatin1String("replace");
+    if (!inTransaction && write) {
+        // A write on its own is prepared afresh, so that a dropped connection shows at the
+        // prepare, before anything could have run, and is opened again there.
+        QSqlQuery q = prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        execPrepared(q, sql);
+        return Kept(std::move(q), QString(), QString(), 0);
+    }
+    const auto run = [&] {
+        quint64 generation = 0;
+        std::optional<QSqlQuery> kept = takeKept(m_name, sql, generation);
+        Kept handle(kept ? std::move(*kept) : prepare(sql), m_name, sql, generation);
+        for (int i = 0; i < values.size(); ++i)
+            handle.m_query.bindValue(i, values[i]);
+        if (!handle.m_query.exec()) {
+            handle.m_generation = 0; // a statement that failed is not used again
+            throw DbError(head(sql), handle.m_query.lastError());
+        }
+        return handle;
+    };
+    try {
+        return run();
+    } catch (const DbError &e) {
+        // A read (or the start of a transaction) outside a transaction met a connection the
+        // server dropped: it runs again on a new one, as exec() does. Inside a transaction the loss fails the statement; the next
+        // transaction opens the connection again first.
+        if (inTransaction || !e.isConnectionLost() || !mayReconnect())
+            throw;
+        Log::write(QStringLiteral("Sambungan terputus; dibuka semula: ") + e.message());
+        reconnect();
+        return run();
+    }
 }
 
 void Database::execPrepared(QSqlQuery &query, const QString &what)

@@ -45,6 +45,34 @@ public:
     QSqlQuery exec(const QString &sql, std::initializer_list<QVariant> values = {}) const;
     static void execPrepared(QSqlQuery &query, const QString &what = QString());
 
+    // A statement run by execKept(). Its prepared statement goes back to the connection when the
+    // handle goes, ready for the next run of the same text; its result ends with the handle, so
+    // no read is left open on the connection.
+    class Kept {
+    public:
+        Kept(Kept &&other) noexcept;
+        Kept(const Kept &) = delete;
+        Kept &operator=(const Kept &) = delete;
+        Kept &operator=(Kept &&) = delete;
+        ~Kept();
+        QSqlQuery &query() { return m_query; }
+        QSqlQuery *operator->() { return &m_query; }
+
+    private:
+        friend class Database;
+        Kept(QSqlQuery query, QString connection, QString sql, quint64 generation);
+        QSqlQuery m_query;
+        QString m_connection;
+        QString m_sql;
+        quint64 m_generation = 0; // 0: prepared for this run only
+        bool m_live = true;
+    };
+
+    // As exec(), for the statements run over and over (a posting, the reads before it): the
+    // statement prepared for an earlier run of the same text is used again, with no parse and no
+    // round trip to prepare. Writes outside a transaction are exec() as it stands.
+    Kept execKept(const QString &sql, const QList<QVariant> &values = {}) const;
+
     // SQL text that reads a text column as an integer on this backend.
     QString intCast(const QString &column) const;
 

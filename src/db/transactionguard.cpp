@@ -47,17 +47,12 @@ TransactionGuard::TransactionGuard(const Database &db) : m_db(db)
         setDepth(m_db.connectionName(), depth + 1);
         return;
     }
-    if (m_db.isMysql()) {
-        m_db.exec(QStringLiteral("SET autocommit = 0"));
-        try {
-            m_db.exec(QStringLiteral("START TRANSACTION"));
-        } catch (...) {
-            m_db.exec(QStringLiteral("SET autocommit = 1"));
-            throw;
-        }
-    } else {
-        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    }
+    // START TRANSACTION holds off automatic commit until COMMIT or ROLLBACK: the session's
+    // own setting is never changed, so no round trip goes to switching it off and on.
+    if (m_db.isMysql())
+        m_db.exec(QStringLiteral("START TRANSACTION"));
+    else
+        m_db.execKept(QStringLiteral("BEGIN IMMEDIATE")); // kept prepared: postings come one after another
     setDepth(m_db.connectionName(), 1);
     m_outer = true;
 }
@@ -89,7 +84,10 @@ void TransactionGuard::commit(const std::function<bool()> &isSaved)
         throw DbError(QStringLiteral("Transaksi dibatalkan oleh langkah dalamannya"));
     }
     try {
-        m_db.exec(QStringLiteral("COMMIT"));
+        if (m_db.isMysql())
+            m_db.exec(QStringLiteral("COMMIT"));
+        else
+            m_db.execKept(QStringLiteral("COMMIT"));
     } catch (const DbError &e) {
         if (!e.isConnectionLost()) {
             rollback();
@@ -131,8 +129,4 @@ void TransactionGuard::finish()
     m_done = true;
     setDepth(m_db.connectionName(), 0);
     takeDoomed(m_db.connectionName());
-    if (m_db.isMysql()) {
-        QSqlQuery q(m_db.db());
-        q.exec(QStringLiteral("SET autocommit = 1"));
-    }
 }

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// Scoped transaction: automatic commit off, a transaction begun unless one is already open on
-// the connection, rolled back unless commit() succeeded, automatic commit back on afterwards.
+// Scoped transaction: a transaction begun unless one is already open on the connection, rolled
+// back unless commit() succeeded.
 // On SQLite the transaction takes the write lock at its start (BEGIN IMMEDIATE), so writers
 // from several desks queue instead of failing half-way.
 class TransactionGuard {

@@ -2,10 +2,11 @@
 
 std::optional<RegisterStore::FeeHousehold> RegisterStore::feeHousehold(const QString &iclink) const
 {
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select noahli, alamatrumah, statuskeahlianid, notelefon, lastyuran "
-                                 "from akaun where iclink = ?"),
-                  {iclink.isNull() ? QString(QLatin1String("")) : iclink});
+    // Read each time a head is chosen for a payment: kept prepared.
+    Database::Kept kept = m_db.execKept(QStringLiteral("select noahli, alamatrumah, statuskeahlianid, notelefon, "
+                                                       "lastyuran from akaun where iclink = ?"),
+                                        {iclink.isNull() ? QString(QLatin1String("")) : iclink});
+    QSqlQuery &q = kept.query();
     if (!q.next())
         return std::nullopt;
     return FeeHousehold{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -16,11 +17,9 @@ void RegisterStore::markFeePaid(const Database &db, const QString &iclink, const
                                 const QString &tahunyuran)
 {
     // Another desk may have changed the head or removed the household since it was shown.
-    QSqlQuery found = db.exec(QStringLiteral("select id from akaun where iclink = ?"), {iclink});
-    if (!found.next())
+    // Run within each fee posting: both statements are kept prepared for the next.
+    if (!db.execKept(QStringLiteral("select id from akaun where iclink = ?"), {iclink})->next())
         throw DbError(QStringLiteral("Tiada rekod isi rumah bagi No KP %1.").arg(iclink));
-    found.finish();
-    db.exec(QStringLiteral(
-                "update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? where iclink = ?"),
-            {lastyuran, tahunyuran, QStringLiteral("AKTIF"), iclink});
+    db.execKept(QStringLiteral("update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? where iclink = ?"),
+                {lastyuran, tahunyuran, QStringLiteral("AKTIF"), iclink});
 }

@@ -24,6 +24,9 @@ private slots:
     void failuresHaveTheirKind_data();
     void failuresHaveTheirKind();
     void existingDatabaseIsUpgradedInPlace();
+    void keptReadLeavesNoOldView();
+    void keptStatementsNestAndRebind();
+    void keptStatementsSurviveRollbackAndReopen();
 };
 
 namespace {
@@ -284,3 +287,89 @@ void TestDatabaseLayer::existingDatabaseIsUpgradedInPlace()
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)
 #include "tst_database.moc"
+
+// A read kept prepared and left after its first row must not hold the connection to the view of
+// the database it started in: another desk's later change is seen by the next read.
+void TestDatabaseLayer::keptReadLeavesNoOldView()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    Database other = t.openAnother(QStringLiteral("other_desk"));
+    const auto balance = [&t] {
+        QSqlQuery q = t.db().exec(QStringLiteral("select bakisemasa from params"));
+        return q.next() ? Money::fromDb(q.value(0)) : Money::parse(QStringLiteral("-1"));
+    };
+    for (const QString &amount : {QStringLiteral("25.50"), QStringLiteral("30.00")}) {
+        {
+            Database::Kept q = t.db().execKept(QStringLiteral("select bakisemasa from params where 1 = ?"), {1});
+            QVERIFY(q->next());
+        }
+        other.exec(QStringLiteral("update params set bakisemasa = ?"), {amount});
+        QCOMPARE(balance(), Money::parse(amount));
+    }
+    other.close();
+}
+
+// The same text run again while its first run is still being read gets a statement of its own;
+// each run reads with its own values.
+void TestDatabaseLayer::keptStatementsNestAndRebind()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    for (int i = 1; i <= 3; ++i)
+        t.db().exec(QStringLiteral("insert into ahli (nokadpengenalan, nama, akaunid) values (?,?,?)"),
+                    {QStringLiteral("80010%1").arg(i), QStringLiteral("NAMA %1").arg(i), i % 2});
+    const QString byHousehold = QStringLiteral("select nama from ahli where akaunid = ? order by nama");
+    TransactionGuard guard(t.db());
+    QStringList outer, inner;
+    {
+        Database::Kept odd = t.db().execKept(byHousehold, {1});
+        while (odd->next()) {
+            outer << odd->value(0).toString();
+            Database::Kept even = t.db().execKept(byHousehold, {0});
+            while (even->next())
+                inner << even->value(0).toString();
+        }
+    }
+    QCOMPARE(outer, QStringList({QStringLiteral("NAMA 1"), QStringLiteral("NAMA 3")}));
+    QCOMPARE(inner, QStringList({QStringLiteral("NAMA 2"), QStringLiteral("NAMA 2")}));
+    // Run again with other values: no row of an earlier run comes back.
+    for (int household : {0, 1, 7}) {
+        Database::Kept q = t.db().execKept(byHousehold, {household});
+        int rows = 0;
+        while (q->next())
+            ++rows;
+        QCOMPARE(rows, household == 7 ? 0 : household == 1 ? 2 : 1);
+    }
+    guard.commit();
+}
+
+// Kept writes go on working after a transaction that failed and after the connection was
+// opened again.
+void TestDatabaseLayer::keptStatementsSurviveRollbackAndReopen()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    const QString insert = QStringLiteral("insert into transaksi (seqno, kod) values (?,?)");
+    try {
+        TransactionGuard guard(t.db());
+        t.db().execKept(insert, {QStringLiteral("000001"), QStringLiteral("LAIN")});
+        t.db().execKept(QStringLiteral("insert into no_such_table (x) values (?)"), {1});
+        QFAIL("the failing statement did not throw");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 0);
+    QVERIFY(t.autoCommitOn());
+    {
+        TransactionGuard guard(t.db());
+        t.db().execKept(insert, {QStringLiteral("000002"), QStringLiteral("LAIN")});
+        guard.commit();
+    }
+    t.db().reconnect();
+    {
+        TransactionGuard guard(t.db());
+        t.db().execKept(insert, {QStringLiteral("000003"), QStringLiteral("LAIN")});
+        guard.commit();
+    }
+    // On its own a write runs at once, as exec() does.
+    t.db().execKept(insert, {QStringLiteral("000004"), QStringLiteral("LAIN")});
+    QCOMPARE(count(t.db(), QStringLiteral("select count(*) from transaksi")), 3);
+    QVERIFY(t.autoCommitOn());
+}

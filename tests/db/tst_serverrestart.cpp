@@ -69,17 +69,23 @@ void TestServerRestart::cleanupTestCase() { m_server.reset(); }
 void TestServerRestart::saveAfterServerComesBack_data()
 {
     QTest::addColumn<bool>("crash");
-    QTest::newRow("clean restart") << false;
-    QTest::newRow("crash and start") << true;
+    QTest::addColumn<bool>("keptReadFirst");
+    QTest::newRow("clean restart") << false << false;
+    QTest::newRow("crash and start") << true << false;
+    // The statements the first save kept prepared belong to the old session.
+    QTest::newRow("clean restart, kept read first") << false << true;
+    QTest::newRow("crash and start, kept read first") << true << true;
 }
 
 void TestServerRestart::saveAfterServerComesBack()
 {
     QFETCH(bool, crash);
+    QFETCH(bool, keptReadFirst);
     const QString name = m_server->createDatabase();
     Database db = m_server->open(name, QStringLiteral("desk"));
     const RegisterStore store(db);
     QVERIFY(store.registerHousehold(household(icOf(1), QStringLiteral("ALI")), clerkIn(2024, 3)).committed);
+    QVERIFY(store.feeHousehold(icOf(1)).has_value());
 
     if (crash)
         m_server->kill();
@@ -88,11 +94,14 @@ void TestServerRestart::saveAfterServerComesBack()
     m_server->start();
 
     // A read and a save on the same connection object, as the pages would run them next.
+    if (keptReadFirst)
+        QVERIFY(store.feeHousehold(icOf(1)).has_value());
     QCOMPARE(HeadListStore(db).heads().size(), 1);
     const RegisterStore::Saved saved =
         store.registerHousehold(household(icOf(2), QStringLiteral("ABU")), clerkIn(2024, 3));
     QVERIFY2(saved.committed, qPrintable(saved.error));
     QCOMPARE(count(db, QStringLiteral("akaun")), 2);
+    QVERIFY(store.feeHousehold(icOf(2)).has_value());
     db.close();
 }
 

@@ -218,20 +218,19 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
         }
     };
 
-    // Each round runs the payments in ten runs of a tenth, program and bare alternating, so
-    // that both meet the same disk: the commits' flushes dominate and a busy disk comes and goes.
-    const int slices = std::min(10, payments);
+    // Each payment through the page is followed or preceded by a bare one, the order swapped
+    // each time, so that both meet the same disk: the commits' flushes dominate and their cost
+    // comes and goes with the machine's other work.
     QList<double> pr, br;
     for (int r = 0; r < roundCount; ++r) {
         double p = 0, b = 0;
-        for (int s = 0; s < slices; ++s) {
-            const int count = payments / slices + (s < payments % slices ? 1 : 0);
-            if ((r + s) % 2 == 0) {
-                p += timeMs([&] { program(count); });
-                b += timeMs([&] { bare(count); });
+        for (int n = 0; n < payments; ++n) {
+            if ((r + n) % 2 == 0) {
+                p += timeMs([&] { program(1); });
+                b += timeMs([&] { bare(1); });
             } else {
-                b += timeMs([&] { bare(count); });
-                p += timeMs([&] { program(count); });
+                b += timeMs([&] { bare(1); });
+                p += timeMs([&] { program(1); });
             }
         }
         pr << p;
@@ -639,7 +638,9 @@ int main(int argc, char *argv[])
          QStringLiteral("1000")},
         {QStringLiteral("backends"), QStringLiteral("sqlite, mysql or both (default sqlite,mysql)."),
          QStringLiteral("list"), QStringLiteral("sqlite,mysql")},
-        {QStringLiteral("child"), QStringLiteral("Internal: one start-up child."), QStringLiteral("mode")},
+        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6)."),
+         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6")},
+        {QStringLiteral("child"), QStringLiteral("Internal: one child process of a workload."), QStringLiteral("mode")},
         {QStringLiteral("driver"), QString(), QStringLiteral("v")},
         {QStringLiteral("path"), QString(), QStringLiteral("v")},
         {QStringLiteral("host"), QString(), QStringLiteral("v")},
@@ -656,6 +657,7 @@ int main(int argc, char *argv[])
     const int roundCount = std::max(1, args.value(QStringLiteral("rounds")).toInt());
     const int payments = std::max(1, args.value(QStringLiteral("payments")).toInt());
     const QStringList backends = args.value(QStringLiteral("backends")).split(u',', Qt::SkipEmptyParts);
+    const QStringList workloads = args.value(QStringLiteral("workloads")).split(u',', Qt::SkipEmptyParts);
 
     // The sizes the workloads name for 20,000 households, scaled with --households.
     const double scale = households / 20000.0;
@@ -686,20 +688,31 @@ int main(int argc, char *argv[])
 
             // Ten searches for the prefix that finds the same persons at every size.
             const QStringList probe(searchPrefixes.size(), QLatin1String(Seeder::ProbePrefix));
+            const auto wanted = [&](int n) { return workloads.contains(QString::number(n)); };
+            Row searchAtSmall, probeAtSmall;
             const Seeder::Counts small = grow(0, searchSmall);
-            const Row searchAtSmall = searches(bench, small.persons, roundCount);
-            const Row probeAtSmall = searches(bench, small.persons, roundCount, probe);
-            add(searchAtSmall);
+            if (wanted(3)) {
+                searchAtSmall = searches(bench, small.persons, roundCount);
+                probeAtSmall = searches(bench, small.persons, roundCount, probe);
+                add(searchAtSmall);
+            }
 
             grow(households, 0);
-            add(feePayments(bench, households, payments, roundCount));
-            add(headList(bench, households, roundCount));
-            add(allHeadsPdf(bench, households, roundCount));
-            add(startUp(bench, roundCount));
+            if (wanted(1))
+                add(feePayments(bench, households, payments, roundCount));
+            if (wanted(2))
+                add(headList(bench, households, roundCount));
+            if (wanted(5))
+                add(allHeadsPdf(bench, households, roundCount));
+            if (wanted(6))
+                add(startUp(bench, roundCount));
 
-            const Seeder::Counts exported = grow(0, exportPersons);
-            add(spreadsheet(bench, exported.persons, roundCount));
-
+            if (wanted(4)) {
+                const Seeder::Counts exported = grow(0, exportPersons);
+                add(spreadsheet(bench, exported.persons, roundCount));
+            }
+            if (!wanted(3))
+                continue;
             const Seeder::Counts large = grow(0, searchLarge);
             const Row searchAtLarge = searches(bench, large.persons, roundCount);
             const Row probeAtLarge = searches(bench, large.persons, roundCount, probe);

@@ -31,12 +31,14 @@ CashBook::Totals totalsFrom(QSqlQuery &q)
     if (!q.next())
         throw DbError(QStringLiteral("Baris params tiada"));
     CashBook::Totals t;
-    t.bakisemasa = Money::fromDb(q.value(QStringLiteral("bakisemasa")));
-    t.jumlahmasuk = Money::fromDb(q.value(QStringLiteral("jumlahmasuk")));
-    t.jumlahkeluar = Money::fromDb(q.value(QStringLiteral("jumlahkeluar")));
-    t.lastSeqno = q.value(QStringLiteral("last_seqno")).toLongLong();
-    t.akaunidLast = q.value(QStringLiteral("akaunid_last")).toLongLong();
-    t.noahliLast = q.value(QStringLiteral("noahlilast")).toLongLong();
+    // In the order of totalsColumns: by position, since on MariaDB a look-up by name builds the
+    // whole record again each time.
+    t.bakisemasa = Money::fromDb(q.value(0));
+    t.jumlahmasuk = Money::fromDb(q.value(1));
+    t.jumlahkeluar = Money::fromDb(q.value(2));
+    t.lastSeqno = q.value(3).toLongLong();
+    t.akaunidLast = q.value(4).toLongLong();
+    t.noahliLast = q.value(5).toLongLong();
     return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include "db/transactionguard.h"
 
+#include <QSqlRecord>
+
 namespace {
 const QString Ketua = QStringLiteral("KETUA");
 
@@ -13,25 +15,37 @@ QVariant householdId(const QString &akaunid)
     return isNumber ? QVariant(id) : QVariant(akaunid.trimmed());
 }
 
+// Columns are looked up by name once per result: on MariaDB each look-up by name builds the
+// whole record again, for every value of every row.
 QList<RegisterStore::Relative> relatives(QSqlQuery &q)
 {
+    const QSqlRecord r = q.record();
+    const int ic = r.indexOf(QStringLiteral("nokadpengenalan"));
+    const int nama = r.indexOf(QStringLiteral("nama"));
+    const int pertalian = r.indexOf(QStringLiteral("pertalianid"));
     QList<RegisterStore::Relative> list;
     while (q.next())
-        list.append({q.value(QStringLiteral("nokadpengenalan")).toString(),
-                     q.value(QStringLiteral("nama")).toString(),
-                     q.value(QStringLiteral("pertalianid")).toString()});
+        list.append({q.value(ic).toString(), q.value(nama).toString(), q.value(pertalian).toString()});
     return list;
 }
 
 QList<RegisterStore::NameMatch> matches(QSqlQuery &q)
 {
+    const QSqlRecord r = q.record();
+    int at[7];
+    const char *const columns[] = {"nokadpengenalan", "nama",         "alamatrumah", "noahli",
+                                   "statuskeahlianid", "tarikhdaftar", "icketua"};
+    for (int i = 0; i < 7; ++i)
+        at[i] = r.indexOf(QLatin1String(columns[i]));
+    const auto text = [&q, &at](int i) { return q.value(at[i]).toString(); };
     QList<RegisterStore::NameMatch> list;
-    const auto text = [&q](const char *column) { return q.value(QString::fromLatin1(column)).toString(); };
     while (q.next())
-        list.append({text("nokadpengenalan"), text("nama"), text("alamatrumah"), text("noahli"),
-                     text("statuskeahlianid"), text("tarikhdaftar"), text("icketua")});
+        list.append({text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
     return list;
 }
+
+// The searches and the lists under them run again and again as the clerk looks: their statements
+// are kept prepared (execKept).
 
 // The clerk's letters begin the name; their own "%" and "_" stay wildcards. A bound value, so
 // a quote is an ordinary character. A prefix pattern lets the index on ahli.nama serve it.
@@ -43,19 +57,19 @@ QString prefixPattern(const QString &letters)
 
 QList<RegisterStore::Relative> RegisterStore::relativesOfHead(const QString &icKetua) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
-                                           "where icketua = ? and pertalianid <> ?"),
-                            {icKetua, Ketua});
-    return relatives(q);
+    Database::Kept q = m_db.execKept(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
+                                                    "where icketua = ? and pertalianid <> ?"),
+                                     {icKetua, Ketua});
+    return relatives(q.query());
 }
 
 QList<RegisterStore::Relative> RegisterStore::relativesOfHeir(const QString &icKetua,
                                                               const QString &heirIc) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
-                                           "where icketua = ? and nokadpengenalan <> ?"),
-                            {icKetua, heirIc});
-    return relatives(q);
+    Database::Kept q = m_db.execKept(QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli "
+                                                    "where icketua = ? and nokadpengenalan <> ?"),
+                                     {icKetua, heirIc});
+    return relatives(q.query());
 }
 
 QString RegisterStore::headSearchSql(const Database &)
@@ -79,14 +93,14 @@ QString RegisterStore::heirSearchSql(const Database &db)
 
 QList<RegisterStore::NameMatch> RegisterStore::findHeadsByPrefix(const QString &letters) const
 {
-    QSqlQuery q = m_db.exec(headSearchSql(m_db), {prefixPattern(letters), Ketua});
-    return matches(q);
+    Database::Kept q = m_db.execKept(headSearchSql(m_db), {prefixPattern(letters), Ketua});
+    return matches(q.query());
 }
 
 QList<RegisterStore::NameMatch> RegisterStore::findHeirsByPrefix(const QString &letters) const
 {
-    QSqlQuery q = m_db.exec(heirSearchSql(m_db), {prefixPattern(letters), Ketua});
-    return matches(q);
+    Database::Kept q = m_db.execKept(heirSearchSql(m_db), {prefixPattern(letters), Ketua});
+    return matches(q.query());
 }
 
 bool RegisterStore::changeHead(const QString &akaunid, const QString &formerIc, const QString &newIc) const

@@ -304,8 +304,8 @@ Database::Kept Database::execKept(const QString &sql, const QList<QVariant> &val
         return run();
     } catch (const DbError &e) {
         // A read (or the start of a transaction) outside a transaction met a connection the
-        // server dropped: it runs again on a new one, as exec() does. Inside a transaction the loss fails the statement; the next
-        // transaction opens the connection again first.
+        // server dropped: it runs again on a new one, as exec() does. Inside a transaction the
+        // loss fails the statement; the next transaction opens the connection again first.
         if (inTransaction || !e.isConnectionLost() || !mayReconnect())
             throw;
         Log::write(QStringLiteral("Sambungan terputus; dibuka semula: ") + e.message());

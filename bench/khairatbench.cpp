@@ -330,19 +330,16 @@ Row searches(BenchDatabase &bench, int persons, int roundCount, const QStringLis
 // and colour through libxlsxwriter, one converted text per cell.
 void bareWorkbook(const Database &db, const QString &file)
 {
-    static const char *const headings[] = {"NO.KP",   "ID WARIS",   "WARIS",      "NAMA",        "NO AHLI",
-                                           "ALAMAT",  "NO TELEFON", "LAST YURAN", "TAHUN YURAN", "STATUS"};
-    static const double widths[] = {15, 8, 7, 40, 8, 80, 25, 10, 7, 11};
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "my data");
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, RegisterWorkbook::SheetName);
     lxw_format *heading = workbook_add_format(workbook);
     format_set_pattern(heading, LXW_PATTERN_SOLID);
-    format_set_bg_color(heading, 0xC0DCC0);
+    format_set_bg_color(heading, RegisterWorkbook::HeadingFill);
     for (lxw_col_t c = 0; c < 10; ++c) {
-        worksheet_set_column(sheet, c, c, widths[c], nullptr);
-        worksheet_write_string(sheet, 0, c, headings[c], heading);
+        worksheet_set_column(sheet, c, c, RegisterWorkbook::Widths[c], nullptr);
+        worksheet_write_string(sheet, 0, c, RegisterWorkbook::Headings[c], heading);
     }
     QSqlQuery q(db.db());
     q.setForwardOnly(true);
@@ -374,8 +371,8 @@ QStringList childDatabaseArgs(const AppSettings &s)
             QStringLiteral("--user"), s.user};
 }
 
-// Runs the bench itself as a child in `mode`; returns the time until the child's first line,
-// which is the figure it reports.
+// Runs the bench itself as a child in `mode` and returns the number on the child's first line
+// (its peak memory in kB); `ms` gets the time from the start to that line.
 qint64 runChildProcess(const AppSettings &s, const QString &mode, const QStringList &extra, double *ms = nullptr)
 {
     QProcess process;

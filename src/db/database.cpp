@@ -200,24 +200,30 @@ void Database::openIfClosed() const
         reconnect();
 }
 
+template <typename Attempt> auto Database::againAfterReconnect(Attempt attempt) const -> decltype(attempt())
+{
+    try {
+        return attempt();
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost() || !mayReconnect())
+            throw;
+        Log::write(QStringLiteral("Sambungan terputus; dibuka semula: ") + e.message());
+        reconnect();
+        return attempt();
+    }
+}
+
 QSqlQuery Database::prepare(const QString &sql) const
 {
     openIfClosed();
-    QSqlQuery q(db());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (q.prepare(sql))
-        return q;
-    DbError error(head(sql), q.lastError());
     // Preparing runs nothing, so after a reconnect the statement may simply be prepared again.
-    if (!error.isConnectionLost() || !mayReconnect())
-        throw error;
-    Log::write(QStringLiteral("Sambungan terputus; dibuka semula: ") + error.message());
-    reconnect();
-    QSqlQuery again(db());
-    again.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!again.prepare(sql))
-        throw DbError(head(sql), again.lastError());
-    return again;
+    return againAfterReconnect([&] {
+        QSqlQuery q(db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.prepare(sql))
+            throw DbError(head(sql), q.lastError());
+        return q;
+    });
 }
 
 QSqlQuery Database::exec(const QString &sql, std::initializer_list<QVariant> values) const
@@ -227,20 +233,13 @@ QSqlQuery Database::exec(const QString &sql, std::initializer_list<QVariant> val
         // Such texts are reads, session settings and the start of a transaction, so outside a
         // transaction one that met a dropped connection runs again on the new one.
         openIfClosed();
-        QSqlQuery q(db());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (q.exec(sql))
+        return againAfterReconnect([&] {
+            QSqlQuery q(db());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!q.exec(sql))
+                throw DbError(head(sql), q.lastError());
             return q;
-        DbError error(head(sql), q.lastError());
-        if (!error.isConnectionLost() || !mayReconnect())
-            throw error;
-        Log::write(QStringLiteral("Sambungan terputus; dibuka semula: ") + error.message());
-        reconnect();
-        QSqlQuery again(db());
-        again.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!again.exec(sql))
-            throw DbError(head(sql), again.lastError());
-        return again;
+        });
     }
     QSqlQuery q = prepare(sql);
     for (const QVariant &v : values)
@@ -300,18 +299,10 @@ Database::Kept Database::execKept(const QString &sql, const QList<QVariant> &val
         }
         return handle;
     };
-    try {
-        return run();
-    } catch (const DbError &e) {
-        // A read (or the start of a transaction) outside a transaction met a connection the
-        // server dropped: it runs again on a new one, as exec() does. Inside a transaction the
-        // loss fails the statement; the next transaction opens the connection again first.
-        if (inTransaction || !e.isConnectionLost() || !mayReconnect())
-            throw;
-        Log::write(QStringLiteral("Sambungan terputus; dibuka semula: ") + e.message());
-        reconnect();
-        return run();
-    }
+    // A read (or the start of a transaction) outside a transaction that met a connection the
+    // server dropped runs again on a new one, as exec() does. Inside a transaction the loss fails
+    // the statement; the next transaction opens the connection again first.
+    return againAfterReconnect(run);
 }
 
 void Database::execPrepared(QSqlQuery &query, const QString &what)

@@ -94,6 +94,9 @@ private:
     void setUpSession() const;
     void openIfClosed() const;
     bool mayReconnect() const;
+    // Runs attempt(); when it fails on a connection the server dropped, outside a transaction,
+    // opens the connection again and runs it once more.
+    template <typename Attempt> auto againAfterReconnect(Attempt attempt) const -> decltype(attempt());
     void endOldSession(qint64 serverId) const;
 
     Backend m_backend = Backend::Sqlite;

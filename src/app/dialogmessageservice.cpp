@@ -25,6 +25,9 @@ void DialogMessageService::confirm(const QString &text, std::function<void(bool 
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->button(QMessageBox::Yes)->setText(QStringLiteral("Ya"));
     box->button(QMessageBox::No)->setText(QStringLiteral("Tidak"));
+    // Every question asks before deleting or replacing: Enter or Escape must leave things as they are.
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, onAnswer](int) { onAnswer(box->clickedButton() == box->button(QMessageBox::Yes)); });
     box->open();

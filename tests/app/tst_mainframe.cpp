@@ -35,6 +35,8 @@ private slots:
     void aboutBox();
     void messageBoxes_data();
     void messageBoxes();
+    void questionEnterAnswersNo_data();
+    void questionEnterAnswersNo();
 
 private:
     std::unique_ptr<TestDatabase> m_t;
@@ -221,6 +223,36 @@ void TestMainFrame::messageBoxes()
     QCOMPARE(seenButtons, buttons);
     if (kind == QLatin1String("confirm"))
         QTRY_VERIFY(answeredYes);
+}
+
+void TestMainFrame::questionEnterAnswersNo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// A clerk who presses Enter or Escape on a question about deleting must delete nothing.
+void TestMainFrame::questionEnterAnswersNo()
+{
+    QFETCH(int, key);
+    QWidget owner;
+    owner.show();
+    DialogMessageService service(&owner);
+    int answers = 0;
+    bool answeredYes = true;
+    service.confirm(QStringLiteral("Padam?"), [&](bool yes) {
+        ++answers;
+        answeredYes = yes;
+    });
+    auto *box = owner.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Tidak"));
+    box->activateWindow();
+    QTest::keyClick(box, Qt::Key(key));
+    QTRY_COMPARE(answers, 1);
+    QVERIFY(!answeredYes);
 }
 
 QTEST_MAIN(TestMainFrame)

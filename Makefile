@@ -1,6 +1,6 @@
 BUILD ?= build
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench package clean
 
 deps:
 	bash scripts/deps.sh
@@ -18,6 +18,12 @@ test: build
 # BENCH_ARGS="--households 5000 --rounds 3" for a shorter run.
 bench: build
 	bash scripts/bench.sh $(BUILD) $(BENCH_ARGS)
+
+# The Debian package khairat_<version>_amd64.deb, into this folder.
+package: build
+	rm -rf $(BUILD)/package
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
+	cp $(BUILD)/package/khairat_*.deb .
 
 clean:
 	rm -rf $(BUILD)

@@ -1,3 +1,5 @@
+#include "app/appversion.h"
+#include "app/commandline.h"
 #include "app/datacommand.h"
 #include "app/dialogmessageservice.h"
 #include "app/mainwindow.h"
@@ -32,6 +34,20 @@ int runDataCommand(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // --help, --version and a wrong option are answered before any application object: they
+    // need no display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (const int rc = CommandLine::answer(arguments, out, err); rc != CommandLine::Continue)
+            return rc;
+    }
+    // Names the desktop entry: the desktop matches the windows to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KHAIRAT_APP_ID));
+
     if (isDataCommand(argc, argv))
         return runDataCommand(argc, argv);
 

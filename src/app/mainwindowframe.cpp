@@ -7,6 +7,7 @@
 #include "reports/spreadsheetexport.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -17,7 +18,8 @@
 void MainWindow::setUpFrame()
 {
     Q_INIT_RESOURCE(images); // the pictures live in a static library
-    setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
+    // Every window of the program, the login and the About box too, shows the desktop icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/appicon.svg")));
 
     // One icon per tool-bar button, named after the button.
     for (QAction *action : ui->ToolBar1->actions()) {

@@ -167,6 +167,12 @@ void TestMainFrame::aboutBox()
     QVERIFY(about);
     QCOMPARE(about->objectName(), QStringLiteral("TForm2"));
     QVERIFY(!about->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
+    // The version the package and --version carry.
+    QCOMPARE(about->findChild<QLabel *>(QStringLiteral("Label3"))->text(),
+             QStringLiteral("Versi " KHAIRAT_EXPECTED_VERSION));
+    // Every window shows the program's icon, the About box as the main window.
+    QVERIFY(!about->windowIcon().pixmap(32, 32).isNull());
+    QCOMPARE(about->windowIcon().cacheKey(), w.windowIcon().cacheKey());
     QVERIFY(!about->isVisible());
     w.findChild<QAction *>(QStringLiteral("Rectangle29"))->trigger();
     QVERIFY(about->isVisible());

@@ -127,15 +127,17 @@ void onBars(QBarSet *set, const SummaryCharts::Hover &hover, std::function<QStri
     });
 }
 
-// Lays the chart out at a fixed size on a scene of its own and draws it into target.
-void render(QChart *chart, QPainter &painter, const QRectF &target)
+// Lays the chart out at a fixed size on a scene of its own and draws it into target: the
+// width given, the height of the target's proportions.
+void render(QChart *chart, QPainter &painter, const QRectF &target, double width = chartSize.width())
 {
+    const QSizeF size(width, width * target.height() / target.width());
     QGraphicsScene scene;
     scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(0, 0), chartSize));
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
     if (chart->layout())
         chart->layout()->activate();
-    scene.setSceneRect(QRectF(QPointF(0, 0), chartSize));
+    scene.setSceneRect(QRectF(QPointF(0, 0), size));
     scene.render(&painter, target, scene.sceneRect(), Qt::KeepAspectRatio);
     scene.removeItem(chart);
     delete chart;
@@ -361,7 +363,7 @@ void paintPage(QPainter &painter, const QRectF &page, const SummaryFigures &f, c
     int i = 0;
     for (Kind kind : kinds) {
         const QRectF cell(margin + (i % 2) * (cellW + 10), gridTop + (i / 2) * (cellH + 10), cellW, cellH);
-        render(build(kind, f), painter, cell);
+        render(build(kind, f), painter, cell, 520);
         ++i;
     }
     painter.restore();
@@ -396,7 +398,7 @@ QString writePng(Kind kind, const SummaryFigures &f, const QString &path)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        render(build(kind, f), painter, QRectF(QPointF(0, 0), chartSize * 2));
+        render(build(kind, f), painter, QRectF(QPointF(0, 0), chartSize * 2), chartSize.width());
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

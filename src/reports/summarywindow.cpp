@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -54,6 +55,7 @@ SummaryWindow::SummaryWindow(AppContext &context, QWidget *parent) : QDialog(par
         view->setObjectName(QString::fromLatin1(viewNames[kind]));
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumSize(420, 260);
+        view->viewport()->installEventFilter(this);
         m_views[kind] = view;
         grid->addWidget(view, kind / 2, kind % 2);
     }
@@ -134,6 +136,22 @@ void SummaryWindow::showCharts(std::initializer_list<SummaryCharts::Kind> kinds)
     showHover(QString());
     for (QPushButton *b : {m_print, m_pdf, m_png})
         b->setEnabled(m_figures.has_value());
+}
+
+// The view asks for a tip of its own once the mouse rests; without an answer Qt would take away
+// the value just shown.
+bool SummaryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (m_hover->text().isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), m_hover->text(), qobject_cast<QWidget *>(watched));
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SummaryWindow::showHover(const QString &text)

@@ -29,6 +29,9 @@ public slots:
     void bt_pdfClick();
     void bt_pngClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showCharts(std::initializer_list<SummaryCharts::Kind> kinds);
     void showHover(const QString &text);

@@ -15,6 +15,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 // The society at a glance: every chart holds the figures of the register, the balance line
 // follows the ledger, and the page and pictures are written whole.
@@ -267,6 +269,7 @@ void TestSummary::hoverTellsTheValue()
 {
     Desk d(KHAIRAT_BACKEND());
     SummaryWindow w(d.context);
+    w.show();
     w.findChild<QSpinBox *>("sb_tahun")->setValue(2025);
     auto *told = w.findChild<QLabel *>("l_nilai");
     QVERIFY(told);
@@ -288,9 +291,25 @@ void TestSummary::hoverTellsTheValue()
 
     auto *line = qobject_cast<QLineSeries *>(chartOf(w, "cv_baki")->series().first());
     emit line->hovered(QPointF(2.2, 1300), true);
-    QCOMPARE(told->text(), QStringLiteral("Baki tunai akhir Mac 2025: RM 1,382.05"));
+    const QString march = QStringLiteral("Baki tunai akhir Mac 2025: RM 1,382.05");
+    QCOMPARE(told->text(), march);
+    QCOMPARE(QToolTip::text(), march);
+
+    // The mouse resting on the chart keeps the value as its tip, rather than losing it.
+    QWidget *viewport = w.findChild<QChartView *>("cv_baki")->viewport();
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    QHelpEvent rest(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    rest.setAccepted(false);
+    QCoreApplication::sendEvent(viewport, &rest);
+    QVERIFY(rest.isAccepted());
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), march);
+
     emit line->hovered(QPointF(2.2, 1300), false);
     QCOMPARE(told->text(), QString());
+    QHelpEvent again(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &again);
+    QTRY_VERIFY(!QToolTip::isVisible()); // the tip goes after its short fade
 }
 
 void TestSummary::pdfAndPictures()

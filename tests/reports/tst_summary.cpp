@@ -38,6 +38,7 @@ private slots:
     void hoverTellsTheValue();
     void pdfAndPictures();
     void emptyBooks();
+    void unreadableBooks();
     void whoMayOpenIt();
 };
 
@@ -380,6 +381,21 @@ void TestSummary::emptyBooks()
     for (int m = 0; m < 6; ++m)
         QCOMPARE(line->at(m).y(), 0.0);
     QVERIFY(w.findChild<QPushButton *>("bt_pdf")->isEnabled());
+}
+
+// A statement that fails: the clerk is told, and nothing can be printed or saved.
+void TestSummary::unreadableBooks()
+{
+    Desk d(KHAIRAT_BACKEND());
+    d.t.db().exec(QStringLiteral("DROP TABLE kematian"));
+    SummaryWindow w(d.context);
+    QCOMPARE(d.messages.texts().size(), 1);
+    QVERIFY2(d.messages.texts().first().startsWith(QStringLiteral("Ralat!.. ringkasan tidak dapat dibuat.")),
+             qPrintable(d.messages.texts().first()));
+    QVERIFY(!w.figures());
+    for (const char *button : {"bt_cetak", "bt_pdf", "bt_png"})
+        QVERIFY2(!w.findChild<QPushButton *>(button)->isEnabled(), button);
+    QVERIFY(chartOf(w, "cv_status")->series().isEmpty());
 }
 
 // From the "Lapuran" menu and the tool bar, for levels 1, 2 and 3.

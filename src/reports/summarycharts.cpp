@@ -1,5 +1,6 @@
 #include "summarycharts.h"
 
+#include "core/datetext.h"
 #include "reports/annualstatement.h"
 
 #include <QBarCategoryAxis>
@@ -20,8 +21,6 @@
 #include <QSaveFile>
 #include <QValueAxis>
 #include <cmath>
-
-#include "core/datetext.h"
 
 namespace {
 const char *const months[] = {"Jan", "Feb", "Mac", "Apr", "Mei", "Jun",

@@ -21,6 +21,8 @@
 #include "reports/reportrenderer.h"
 #include "reports/reportstore.h"
 #include "reports/reporttemplates.h"
+#include "reports/summarystore.h"
+#include "reports/summarywindow.h"
 #include "ui/messageservice.h"
 #include "ui/popupcombobox.h"
 
@@ -33,6 +35,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -503,6 +506,55 @@ Row allHeadsPdf(BenchDatabase &bench, int households, int roundCount)
             QStringLiteral("≤ 1.5"), QString()};
 }
 
+// 9. The summary window opened (its figures read in grouped statements, the four charts drawn,
+// the window laid out) and its figures alone, against the same grouped statements run bare with
+// every row read.
+QList<Row> summary(BenchDatabase &bench, int households, int roundCount)
+{
+    SilentMessages messages;
+    AppContext context = adminContext(bench, messages);
+    const int year = context.session.tahunsemasa;
+    const SummaryStore store(bench.db());
+    const QList<SummaryStore::Statement> statements = {
+        store.statusStatement(year), store.perYearStatement(year), store.monthsStatement(year)};
+    auto bare = [&] {
+        qsizetype fields = 0;
+        for (const SummaryStore::Statement &s : statements) {
+            QSqlQuery q(bench.db().db());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            q.setForwardOnly(true);
+            q.prepare(s.sql);
+            for (const QVariant &v : s.values)
+                q.addBindValue(v);
+            if (!q.exec())
+                throw std::runtime_error(q.lastError().text().toStdString());
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    fields += q.value(i).toString().size();
+        }
+        if (fields == 0)
+            throw std::runtime_error("summary statements read nothing");
+    };
+    auto window = [&] {
+        SummaryWindow w(context);
+        failOn(messages, "summary window");
+        if (!w.figures())
+            throw std::runtime_error("summary window read nothing");
+    };
+    auto figures = [&] {
+        const SummaryFigures f = SummaryFigures::read(bench.db(), year, year, Clock::today());
+        if (f.statuses.isEmpty())
+            throw std::runtime_error("summary figures read nothing");
+    };
+    const auto [w, wb] = rounds(roundCount, window, bare);
+    const auto [f, fb] = rounds(roundCount, figures, bare);
+    const QString size = QStringLiteral("%1 households").arg(households);
+    return {{QStringLiteral("9 summary window opened"), size, QString(), w, wb, QStringLiteral("< 1000 ms"),
+             QString()},
+            {QStringLiteral("9 summary figures read"), size, QString(), f, fb, QStringLiteral("≤ 1.5"),
+             QString()}};
+}
+
 // 6. Start-up to the login window shown, in a child process each time, against a bare Qt
 // program opening one window: timed from the child's start to its line saying the window is on
 // screen. The child reports its peak resident size there.
@@ -635,8 +687,8 @@ int main(int argc, char *argv[])
          QStringLiteral("1000")},
         {QStringLiteral("backends"), QStringLiteral("sqlite, mysql or both (default sqlite,mysql)."),
          QStringLiteral("list"), QStringLiteral("sqlite,mysql")},
-        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6)."),
-         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6")},
+        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6,9)."),
+         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6,9")},
         {QStringLiteral("child"), QStringLiteral("Internal: one child process of a workload."), QStringLiteral("mode")},
         {QStringLiteral("driver"), QString(), QStringLiteral("v")},
         {QStringLiteral("path"), QString(), QStringLiteral("v")},
@@ -703,6 +755,9 @@ int main(int argc, char *argv[])
                 add(allHeadsPdf(bench, households, roundCount));
             if (wanted(6))
                 add(startUp(bench, roundCount));
+            if (wanted(9))
+                for (const Row &r : summary(bench, households, roundCount))
+                    add(r);
 
             if (wanted(4)) {
                 const Seeder::Counts exported = grow(0, exportPersons);

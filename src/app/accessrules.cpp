@@ -39,6 +39,8 @@ const QList<AccessRules::EntryRule> &AccessRules::menuRules()
         // Receipts and the annual statement: for the secretaries and the treasurers.
         {"MenuItemResit", Gate::Only, {"1", "2"}, notAllowed, NoPage},
         {"MenuItemPenyata", Gate::Only, {"1", "2"}, notAllowed, NoPage},
+        // The charts of the society at a glance: for the office holders who run its books.
+        {"MenuItemRingkasan", Gate::Only, {"1", "2", "3"}, notAllowed, NoPage},
     };
     return rules;
 }
@@ -59,6 +61,7 @@ const QList<AccessRules::EntryRule> &AccessRules::toolBarRules()
         {"Rectangle21", Gate::Everyone, {}, {}, MW::tc_note},
         {"Rectangle24", Gate::Everyone, {}, {}, MW::tc_rep_aktif},
         {"Rectangle25", Gate::Everyone, {}, {}, MW::tc_rep_mati},
+        {"RectangleRingkasan", Gate::Only, {"1", "2", "3"}, notAllowed, NoPage},
         {"Rectangle27", Gate::Everyone, {}, {}, MW::tc_mula},
     };
     return rules;

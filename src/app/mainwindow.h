@@ -126,6 +126,9 @@ public slots:
     // Receipts ("Kewangan") and the annual statement ("Lapuran").
     void MenuItemResitClick();
     void MenuItemPenyataClick();
+    // The society at a glance, in charts ("Lapuran" and the tool bar).
+    void MenuItemRingkasanClick();
+    void RectangleRingkasanClick();
     // Every change of page empties the pages that keep half-entered data.
     void TCChange();
 

@@ -7,6 +7,7 @@
 #include "db/integritycheck.h"
 #include "reports/receiptwindow.h"
 #include "reports/statementwindow.h"
+#include "reports/summarywindow.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui_mainwindow.h"
@@ -57,6 +58,8 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
     connect(ui->MenuItemResit, &QAction::triggered, this, &MainWindow::MenuItemResitClick);
     connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
+    connect(ui->MenuItemRingkasan, &QAction::triggered, this, &MainWindow::MenuItemRingkasanClick);
+    connect(ui->RectangleRingkasan, &QAction::triggered, this, &MainWindow::RectangleRingkasanClick);
 }
 
 void MainWindow::withProgress(const QString &label,
@@ -214,4 +217,16 @@ void MainWindow::MenuItemPenyataClick()
 {
     if (admits(QStringLiteral("MenuItemPenyata")))
         showOne<StatementWindow>(this, m_context, QStringLiteral("PenyataTahunan"));
+}
+
+void MainWindow::MenuItemRingkasanClick()
+{
+    if (admits(QStringLiteral("MenuItemRingkasan")))
+        showOne<SummaryWindow>(this, m_context, QStringLiteral("RingkasanKhairat"));
+}
+
+void MainWindow::RectangleRingkasanClick()
+{
+    if (admits(QStringLiteral("RectangleRingkasan")))
+        showOne<SummaryWindow>(this, m_context, QStringLiteral("RingkasanKhairat"));
 }

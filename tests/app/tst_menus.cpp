@@ -193,6 +193,8 @@ QList<EntryCase> entryCases()
         {"MenuItem2", all, "", -1, {}, all},
         {"MenuItem29", all, "", MW::tc_duitsemasa, {"l_trk"}, all},
         {"MenuItem30", all, "", MW::tc_lap_transaksi, {"Datedari", "datehingga"}, "23"},
+        // The charts' window, beside the main window: no page changes.
+        {"MenuItemRingkasan", "123", notAllowed, -1, {}, all},
         // Tool bar.
         {"Rectangle11", "0123", notAllowed, MW::tc_ahlibaru, {}, all},
         {"Rectangle17", "0123", notAllowed, MW::tc_waris, {"cb_ketua"}, all},
@@ -209,6 +211,7 @@ QList<EntryCase> entryCases()
         {"Rectangle25", all, "", MW::tc_rep_mati, {}, all},
         {"Rectangle33", all, "", -1, {}, all},
         {"Rectangle39", all, "", -1, {}, "123"},
+        {"RectangleRingkasan", "123", notAllowed, -1, {}, all},
         {"Rectangle27", all, "", MW::tc_mula, {}, all},
     };
 }
@@ -327,6 +330,7 @@ void TestMenus::menuTreeAsDesigned()
         "Lapuran|Kedudukan Kewangan Semasa|MenuItem29|on",
         "Lapuran|Lapuran Transaksi Detail|MenuItem30|off",
         "Lapuran|Penyata Penerimaan dan Pembayaran|MenuItemPenyata|on",
+        "Lapuran|Ringkasan Khairat|MenuItemRingkasan|on",
     };
     QCOMPARE(lines, expected);
 }
@@ -362,6 +366,7 @@ void TestMenus::toolBarAsDesigned()
         "Rectangle25 Lapuran kematian ikut tarikh",
         "Rectangle33 Lapuran Ahli Tanpa Waris",
         "Rectangle39 Export Data Ke Excel (off)",
+        "RectangleRingkasan Ringkasan Khairat",
         "|",
         "Rectangle27 Laman utama",
         "|",

@@ -107,6 +107,10 @@ QList<QCommandLineOption> CommandLine::options()
                            "satu transaksi. Sandaran data yang diganti ditulis dahulu ke folder "
                            "backup/folder."),
             QStringLiteral("FAIL")),
+        QCommandLineOption(QStringLiteral("force"),
+                           QStringLiteral("Bersama --restore: pulihkan juga sandaran yang mempunyai masalah "
+                                          "integriti. Sandaran tanpa rekod params atau tanpa pengguna tahap 1 "
+                                          "tetap ditolak.")),
     };
 }
 

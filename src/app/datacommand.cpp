@@ -18,46 +18,70 @@ QString summaryLine(const Backup::Summary &s)
 }
 
 // Opens the database of the settings, with its tables: a restore may go into a new server.
+// A restore brings its own users: none is added to the books it replaces.
 struct Connection {
-    explicit Connection(const AppSettings &settings) : db(Database::open(settings, QStringLiteral("khairat-cli")))
+    Connection(const AppSettings &settings, bool withFirstUser)
+        : db(Database::open(settings, QStringLiteral("khairat-cli")))
     {
-        Schema::ensure(db, {Clock::today().year(), settings.firstIc, settings.initialPassword});
+        try {
+            Schema::ensure(db, {Clock::today().year(), withFirstUser ? settings.firstIc : QString(),
+                                settings.initialPassword});
+        } catch (...) {
+            db.close();
+            throw;
+        }
     }
     ~Connection() { db.close(); }
     Database db;
 };
 } // namespace
 
-int DataCommand::run(const QStringList &arguments, const AppSettings &settings, QTextStream &out, QTextStream &err)
+int DataCommand::run(const QStringList &arguments, const AppSettings &settings, QTextStream &out,
+                     QTextStream &err)
 {
     const bool backup = arguments.contains(QStringLiteral("--backup"));
     const bool restore = arguments.contains(QStringLiteral("--restore"));
     if (!backup && !restore)
         return NotACommand;
+    const bool force = arguments.contains(QStringLiteral("--force"));
     const QString option = backup ? QStringLiteral("--backup") : QStringLiteral("--restore");
     const qsizetype at = arguments.indexOf(option);
-    if ((backup && restore) || at + 1 >= arguments.size() || arguments[at + 1].startsWith(QLatin1String("--"))) {
-        err << "khairat: guna --backup FAIL_ATAU_FOLDER atau --restore FAIL\n";
+    if ((backup && restore) || at + 1 >= arguments.size() ||
+        arguments[at + 1].startsWith(QLatin1String("--"))) {
+        err << "khairat: guna --backup FAIL_ATAU_FOLDER atau --restore FAIL [--force]\n";
         return Usage;
     }
     const QString target = arguments[at + 1];
     try {
-        Connection c(settings);
         if (backup) {
-            const QString file =
-                QFileInfo(target).isDir() ? QDir(target).filePath(Backup::fileName(Clock::now())) : target;
-            const Backup::Summary s = Backup::write(c.db, file);
-            out << "Sandaran siap: " << QDir::toNativeSeparators(file) << "\n" << summaryLine(s) << "\n";
+            Connection c(settings, true);
+            const Backup::Written w = QFileInfo(target).isDir()
+                                          ? Backup::writeInto(c.db, target)
+                                          : Backup::Written{target, Backup::write(c.db, target)};
+            out << "Sandaran siap: " << QDir::toNativeSeparators(w.file) << "\n"
+                << summaryLine(w.summary) << "\n";
             return Ok;
         }
-        Backup::inspect(target); // refuse a file that is no backup before anything else
+        // The backup is judged whole before the books are touched.
+        const Backup::Examination e = Backup::examine(target);
+        if (!e.problems.isEmpty() && !force) {
+            err << "khairat: " << Backup::findingsMessage() << "\n"
+                << IntegrityCheck::report(e.problems) << "\n"
+                << "khairat: guna --force untuk memulihkan juga.\n";
+            return Failed;
+        }
+        Connection c(settings, false);
         QDir().mkpath(settings.backupFolder);
-        const QString safety = QDir(settings.backupFolder).filePath(Backup::fileName(Clock::now()));
-        Backup::write(c.db, safety);
-        const Backup::Summary s = Backup::restore(c.db, target);
+        const Backup::Written safety = Backup::writeInto(c.db, settings.backupFolder);
+        const Backup::Summary s = Backup::restore(c.db, target, force);
         out << "Data dipulihkan daripada: " << QDir::toNativeSeparators(target) << "\n"
-            << summaryLine(s) << "\nSandaran sebelum pemulihan: " << QDir::toNativeSeparators(safety) << "\n";
+            << summaryLine(s) << "\nSandaran sebelum pemulihan: " << QDir::toNativeSeparators(safety.file)
+            << "\n";
         return Ok;
+    } catch (const DbRefusal &e) {
+        err << "khairat: " << e.message() << "\n"
+            << "khairat: " << QDir::toNativeSeparators(target) << "\n";
+        return Failed;
     } catch (const std::exception &e) {
         err << "khairat: " << QString::fromStdString(e.what()) << "\n";
         return Failed;

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "core/appsettings.h"
 #include "core/log.h"
+#include "ui/filedialogs.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -54,6 +55,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("khairat"));
     // No display name: X11 would append it to every window's caption.
+
+    // File dialogs and the print dialog's completer never read a file to tell its type: that
+    // would drop the locks SQLite holds on the books.
+    FileDialogs::guardApplication();
 
     // Technical detail of failures goes to the data folder's log; the clerk sees plain causes.
     Log::setFile(Log::defaultPath());

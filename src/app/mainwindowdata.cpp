@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
@@ -9,6 +10,7 @@
 #include "reports/statementwindow.h"
 #include "reports/summarywindow.h"
 #include "ui/failure.h"
+#include "ui/filedialogs.h"
 #include "ui/messageservice.h"
 #include "ui_mainwindow.h"
 
@@ -16,11 +18,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,27 +32,16 @@ QString countsText(const Backup::Summary &s)
         parts << QStringLiteral("%1: %2").arg(table).arg(s.rows.value(table));
     return parts.join(QStringLiteral(", "));
 }
-
-// A name that is not taken yet, even for two backups within one second.
-QString freshBackupPath(const QString &folder)
-{
-    const QString name = Backup::fileName(Clock::now());
-    QString path = QDir(folder).filePath(name);
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QString(name).replace(QStringLiteral(".sqlite"),
-                                                           QStringLiteral("-%1.sqlite").arg(n)));
-    return path;
-}
 } // namespace
 
 void MainWindow::connectDataEntries()
 {
     chooseBackupFolder = [this](const QString &proposed) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Pilih folder sandaran"), proposed);
+        return FileDialogs::existingDirectory(this, QStringLiteral("Pilih folder sandaran"), proposed);
     };
     chooseBackupFile = [this](const QString &folder) {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Pilih fail sandaran"), folder,
-                                            QStringLiteral("Sandaran khairat (khairat-backup-*.sqlite)"));
+        return FileDialogs::openFileName(this, QStringLiteral("Pilih fail sandaran"), folder,
+                                         QStringLiteral("Sandaran khairat (khairat-backup-*.sqlite)"));
     };
     connect(ui->MenuItemSandaran, &QAction::triggered, this, &MainWindow::MenuItemSandaranClick);
     connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
@@ -95,17 +85,18 @@ void MainWindow::MenuItemSandaranClick()
     const QString folder = chooseBackupFolder(m_context.settings.backupFolder);
     if (folder.isEmpty())
         return;
-    const QString path = freshBackupPath(folder);
     try {
-        Backup::Summary s;
+        Backup::Written w;
         withProgress(QStringLiteral("Sebentar, sandaran data sedang dibuat....."),
-                     [&](const auto &progress) { s = Backup::write(m_context.db, path, progress); });
+                     [&](const auto &progress) { w = Backup::writeInto(m_context.db, folder, progress); });
+        const Backup::Summary &s = w.summary;
         m_context.messages->information(
             QStringLiteral("Sandaran data siap dan telah disemak.\nNAMA FAIL : %1\n%2\nBaki akhir lejar: %3")
-                .arg(QDir::toNativeSeparators(path), countsText(s),
-                     s.lastBalance.isEmpty()
-                         ? QStringLiteral("-")
-                         : Money::fromDb(s.lastBalance).format(QStringLiteral("#,###,#00.00"), QLocale::c())));
+                .arg(
+                    QDir::toNativeSeparators(w.file), countsText(s),
+                    s.lastBalance.isEmpty()
+                        ? QStringLiteral("-")
+                        : Money::fromDb(s.lastBalance).format(QStringLiteral("#,###,#00.00"), QLocale::c())));
     } catch (const std::exception &e) {
         Failure::show(m_context.messages, QStringLiteral("RALAT..Sandaran data gagal."),
                       QString::fromStdString(e.what()));
@@ -119,37 +110,55 @@ void MainWindow::MenuItemPulihClick()
     const QString file = chooseBackupFile(m_context.settings.backupFolder);
     if (file.isEmpty())
         return;
-    Backup::Summary s;
+    Backup::Examination e;
     try {
-        s = Backup::inspect(file);
-    } catch (const std::exception &e) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        e = Backup::examine(file);
+        QApplication::restoreOverrideCursor();
+    } catch (const DbRefusal &refusal) {
+        // Not a complete backup, or one no restore may bring back: said as it is.
+        QApplication::restoreOverrideCursor();
+        Log::write(QStringLiteral("Pemulihan ditolak: %1: %2").arg(file, refusal.message()));
+        m_context.messages->error(refusal.message());
+        return;
+    } catch (const std::exception &error) {
+        QApplication::restoreOverrideCursor();
         Failure::show(m_context.messages, QStringLiteral("RALAT..Fail sandaran tidak dapat dibaca."),
-                      QString::fromStdString(e.what()));
+                      QString::fromStdString(error.what()));
         return;
     }
-    const QString question =
+    const Backup::Summary &s = e.summary;
+    QString question =
         QStringLiteral("Pulihkan data daripada sandaran bertarikh %1?\n%2\nSemua data sekarang akan diganti; "
                        "sandaran data sekarang dibuat dahulu.")
-            .arg(s.taken.isValid() ? s.taken.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QStringLiteral("?"),
+            .arg(s.taken.isValid() ? s.taken.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+                                   : QStringLiteral("?"),
                  countsText(s));
-    m_context.messages->confirm(question, [this, file](bool yes) {
+    const bool findings = !e.problems.isEmpty();
+    if (findings)
+        question = QStringLiteral("Semakan integriti mendapati masalah dalam fail sandaran ini:\n%1\n\n%2")
+                       .arg(IntegrityCheck::report(e.problems), question);
+    m_context.messages->confirm(question, [this, file, findings](bool yes) {
         if (!yes)
             return;
         try {
-            QString safety;
+            Backup::Written safety;
             withProgress(QStringLiteral("Sebentar, data sedang dipulihkan....."), [&](const auto &progress) {
                 // What is replaced is kept first, in the backup folder.
-                safety = freshBackupPath(m_context.settings.backupFolder);
                 QDir().mkpath(m_context.settings.backupFolder);
-                Backup::write(m_context.db, safety, {});
-                Backup::restore(m_context.db, file, progress);
+                safety = Backup::writeInto(m_context.db, m_context.settings.backupFolder, {});
+                Backup::restore(m_context.db, file, findings, progress);
             });
             m_context.messages->information(
                 QStringLiteral("Data telah dipulihkan.\nSandaran data sebelum pemulihan: %1")
-                    .arg(QDir::toNativeSeparators(safety)));
-        } catch (const std::exception &e) {
-            Failure::show(m_context.messages, QStringLiteral("RALAT..Pemulihan data gagal. Tiada data diubah."),
-                          QString::fromStdString(e.what()));
+                    .arg(QDir::toNativeSeparators(safety.file)));
+        } catch (const DbRefusal &refusal) {
+            Log::write(QStringLiteral("Pemulihan ditolak: %1: %2").arg(file, refusal.message()));
+            m_context.messages->error(refusal.message());
+        } catch (const std::exception &error) {
+            Failure::show(m_context.messages,
+                          QStringLiteral("RALAT..Pemulihan data gagal. Tiada data diubah."),
+                          QString::fromStdString(error.what()));
         }
     });
 }

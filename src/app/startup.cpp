@@ -1,11 +1,14 @@
 #include "startup.h"
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "db/schema.h"
 #include "internetprobe.h"
 #include "members/membershipstore.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
+
+#include <cstdio>
 
 int Startup::formCreate()
 {
@@ -30,6 +33,13 @@ int Startup::formCreate()
         const MembershipStore membership(m_context.db);
         if (membership.paramsYear().trimmed() != QString::number(m_context.session.tahunsemasa))
             membership.updatestatus(m_context.session.tahunsemasa);
+    } catch (const DbRefusal &e) {
+        // Books refused before anything was written: the clerk is told which file, as it is.
+        m_context.db.close();
+        Log::write(e.message());
+        std::fprintf(stderr, "khairat: %s\n", qPrintable(e.message()));
+        m_context.messages->error(e.message());
+        return NoDatabase;
     } catch (const std::exception &e) {
         m_context.db.close();
         Failure::show(m_context.messages, QStringLiteral("Pangkalan data tidak dapat dibuka."),

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace {
 QMutex mutex;
@@ -39,14 +40,21 @@ void Log::write(const QString &text)
     QMutexLocker lock(&mutex);
     if (path.isEmpty())
         return;
-    const QByteArray line =
-        (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text.simplified() + QLatin1Char('\n')).toUtf8();
+    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
+                             text.simplified() + QLatin1Char('\n'))
+                                .toUtf8();
     if (QFileInfo(path).size() + line.size() > limit) {
         const QString old = path + QStringLiteral(".1");
         QFile::remove(old);
         QFile::rename(path, old);
     }
     QFile f(path);
-    if (f.open(QIODevice::Append | QIODevice::Text))
-        f.write(line);
+    bool written = f.open(QIODevice::Append | QIODevice::Text);
+    written = written && f.write(line) == line.size() && f.flush();
+    f.close();
+    // A log on a full or read-only disk: the line is not lost, it goes to the error stream.
+    if (!written) {
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+    }
 }

@@ -1,13 +1,23 @@
 #include "backup.h"
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/money.h"
 #include "schema.h"
 #include "transactionguard.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlRecord>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 const QString metaTable = QStringLiteral("khairat_backup");
@@ -18,14 +28,20 @@ QString newConnectionName()
     return QStringLiteral("backup-file-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// A backup file's own connection, closed however the work ends.
+// A backup file's own connection, closed however the work ends: a new file written in one
+// self-contained piece (no write-ahead log beside it), or a finished one read as it lies.
 struct FileConnection {
-    explicit FileConnection(const QString &file) : db(Database::openSqlite(file, newConnectionName()))
+    enum Mode { Write, Read };
+    FileConnection(const QString &file, Mode mode)
+        : db(mode == Write ? Database::openSqlite(file, newConnectionName())
+                           : Database::openSqliteReadOnly(file, newConnectionName()))
     {
-        // One self-contained file: no write-ahead log beside it.
-        db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (mode == Write)
+            db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
     ~FileConnection() { db.close(); }
+    FileConnection(const FileConnection &) = delete;
+    FileConnection &operator=(const FileConnection &) = delete;
     Database db;
 };
 
@@ -56,8 +72,9 @@ qint64 copyTable(const Database &from, const Database &to, const QString &table,
     const QString select = QStringLiteral("SELECT %1 FROM `%2`").arg(quoted(columns), table);
     if (!read.exec(select))
         throw DbError(select, read.lastError());
-    QSqlQuery write = to.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
-                                     .arg(table, quoted(columns), QStringList(columns.size(), "?").join(u',')));
+    QSqlQuery write =
+        to.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+                       .arg(table, quoted(columns), QStringList(columns.size(), "?").join(u',')));
     const int n = int(columns.size());
     while (read.next()) {
         for (int i = 0; i < n; ++i)
@@ -93,12 +110,176 @@ struct ReadSnapshot {
     }
     Database db;
 };
+
+// The marker's keys: the moment, the source, rows per table, the last balance, and last of all
+// the mark that the file is complete, all written in the transaction that copies the rows.
+const QString takenKey = QStringLiteral("diambil");
+const QString completeKey = QStringLiteral("lengkap");
+const QString balanceKey = QStringLiteral("baki_akhir");
+QString rowsKey(const QString &table)
+{
+    return QStringLiteral("baris_") + table;
+}
+
+QMap<QString, QString> marker(const Database &f)
+{
+    QMap<QString, QString> values;
+    QSqlQuery q = f.exec(QStringLiteral("SELECT kunci, nilai FROM khairat_backup"));
+    while (q.next())
+        values.insert(q.value(0).toString(), q.value(1).toString());
+    return values;
+}
+
+// Reads a backup file through a connection that cannot write; any fault of the file (not a
+// database, damaged, cut short, not complete, counts that differ from its mark) is a refusal.
+Backup::Summary checkComplete(const Database &f, const QString &file)
+{
+    try {
+        QSqlQuery check = f.exec(QStringLiteral("PRAGMA integrity_check"));
+        if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
+            throw DbError(QStringLiteral("integrity_check: %1").arg(check.value(0).toString()));
+        check.finish();
+        if (!Schema::tableExists(f, metaTable))
+            throw DbError(QStringLiteral("tiada jadual penanda"));
+        const QMap<QString, QString> mark = marker(f);
+        if (mark.value(completeKey) != QLatin1String("1"))
+            throw DbError(QStringLiteral("tiada tanda lengkap"));
+        Backup::Summary s = Backup::summarize(f);
+        for (const QString &table : Backup::tables()) {
+            bool number = false;
+            const qint64 rows = mark.value(rowsKey(table)).toLongLong(&number);
+            if (!number || rows != s.rows.value(table))
+                throw DbError(QStringLiteral("bilangan baris %1 tidak sama dengan penanda").arg(table));
+        }
+        if (mark.value(balanceKey) != s.lastBalance)
+            throw DbError(QStringLiteral("baki akhir tidak sama dengan penanda"));
+        s.taken = QDateTime::fromString(mark.value(takenKey), Qt::ISODate);
+        return s;
+    } catch (const DbRefusal &) {
+        throw;
+    } catch (const std::exception &e) {
+        Log::write(
+            QStringLiteral("Fail sandaran ditolak: %1: %2").arg(file, QString::fromStdString(e.what())));
+        throw DbRefusal(Backup::incompleteMessage());
+    }
+}
+
+// What no restore may bring back, even when told to: books that never open, or that nobody
+// could manage without the published first password.
+void checkRestorable(const Database &f)
+{
+    QSqlQuery params = f.exec(QStringLiteral("SELECT COUNT(*) FROM params"));
+    if (!params.next() || params.value(0).toLongLong() < 1)
+        throw DbRefusal(Backup::noParamsMessage());
+    QSqlQuery users = f.exec(QStringLiteral("SELECT COUNT(*) FROM `user` WHERE TRIM(level) = '1'"));
+    if (!users.next() || users.value(0).toLongLong() < 1)
+        throw DbRefusal(Backup::noLevelOneUserMessage());
+}
+
+Backup::Examination examineOpen(const Database &f, const QString &file)
+{
+    Backup::Examination e;
+    e.summary = checkComplete(f, file);
+    checkRestorable(f);
+    e.problems = IntegrityCheck::run(f);
+    return e;
+}
+
+QString partName(const QString &file)
+{
+    static QAtomicInt counter;
+    const QFileInfo info(file);
+    return info.dir().filePath(QStringLiteral(".%1.%2-%3.part")
+                                   .arg(info.fileName())
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(counter.fetchAndAddRelaxed(1)));
+}
+
+void removePart(const QString &part)
+{
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+}
+
+// Gives the finished file its name only if no file has it: false when one has.
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw DbError(QStringLiteral("Fail sandaran tidak dapat dinamakan: %1")
+                          .arg(QString::fromLocal8Bit(strerror(errno))));
+    // A file system without that kind of rename (a memory stick): a hard link, else a check.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return true;
+    }
+    if (errno == EEXIST || QFileInfo::exists(to))
+        return false;
+    if (::rename(f.constData(), t.constData()) != 0)
+        throw DbError(QStringLiteral("Fail sandaran tidak dapat dinamakan: %1")
+                          .arg(QString::fromLocal8Bit(strerror(errno))));
+    return true;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes the whole backup into `part` and checks it there. Throws; the part is removed then.
+Backup::Summary writePart(const Database &source, const QString &part, const Backup::Progress &progress)
+{
+    Backup::Summary read;
+    try {
+        {
+            FileConnection f(part, FileConnection::Write);
+            Schema::ensure(f.db, Schema::Options{}); // the tables, with no user
+            f.db.exec(QStringLiteral("DELETE FROM params"));
+            f.db.exec(QStringLiteral("CREATE TABLE khairat_backup (kunci TEXT, nilai TEXT)"));
+
+            ReadSnapshot snapshot(source);
+            read = Backup::summarize(source); // inside the snapshot: the counts of what is copied
+            const qint64 total = totalRows(read);
+            qint64 done = 0;
+            f.db.exec(QStringLiteral("BEGIN"));
+            for (const QString &table : Backup::tables())
+                done = copyTable(source, f.db, table, columnsOf(f.db, table), done, total, progress);
+            read.taken = Clock::now();
+            const QString insert = QStringLiteral("INSERT INTO khairat_backup (kunci, nilai) VALUES (?,?)");
+            f.db.exec(insert, {takenKey, read.taken.toString(Qt::ISODate)});
+            f.db.exec(insert, {"sumber", source.isMysql() ? "mysql" : "sqlite"});
+            for (const QString &table : Backup::tables())
+                f.db.exec(insert, {rowsKey(table), QString::number(read.rows.value(table))});
+            f.db.exec(insert, {balanceKey, read.lastBalance});
+            f.db.exec(insert, {completeKey, QStringLiteral("1")});
+            f.db.exec(QStringLiteral("COMMIT"));
+        }
+        // Read back as a restore will read it, closed and reopened.
+        FileConnection check(part, FileConnection::Read);
+        const Backup::Summary written = checkComplete(check.db, part);
+        if (!(written == read))
+            throw DbError(
+                QStringLiteral("Semakan fail sandaran gagal: bilangan rekod atau baki akhir tidak sama."));
+    } catch (...) {
+        removePart(part);
+        throw;
+    }
+    return read;
+}
 } // namespace
 
 const QStringList &Backup::tables()
 {
-    static const QStringList list = {QStringLiteral("user"),     QStringLiteral("akaun"),
-                                     QStringLiteral("ahli"),     QStringLiteral("kematian"),
+    static const QStringList list = {QStringLiteral("user"),      QStringLiteral("akaun"),
+                                     QStringLiteral("ahli"),      QStringLiteral("kematian"),
                                      QStringLiteral("transaksi"), QStringLiteral("params")};
     return list;
 }
@@ -106,6 +287,26 @@ const QStringList &Backup::tables()
 QString Backup::fileName(const QDateTime &moment)
 {
     return QStringLiteral("khairat-backup-%1.sqlite").arg(moment.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString Backup::incompleteMessage()
+{
+    return QStringLiteral("Fail sandaran tidak lengkap atau rosak. Data tidak diganti.");
+}
+
+QString Backup::noParamsMessage()
+{
+    return QStringLiteral("Fail sandaran tiada rekod params. Data tidak diganti.");
+}
+
+QString Backup::noLevelOneUserMessage()
+{
+    return QStringLiteral("Fail sandaran tiada pengguna tahap 1. Data tidak diganti.");
+}
+
+QString Backup::findingsMessage()
+{
+    return QStringLiteral("Fail sandaran mempunyai masalah integriti. Data tidak diganti.");
 }
 
 Backup::Summary Backup::summarize(const Database &db)
@@ -122,71 +323,90 @@ Backup::Summary Backup::summarize(const Database &db)
     return s;
 }
 
+namespace {
+std::unique_ptr<FileConnection> openBackup(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable()) {
+        Log::write(QStringLiteral("Fail sandaran tidak dapat dibaca: %1").arg(file));
+        throw DbRefusal(Backup::incompleteMessage());
+    }
+    try {
+        return std::make_unique<FileConnection>(file, FileConnection::Read);
+    } catch (const DbError &e) {
+        Log::write(QStringLiteral("Fail sandaran ditolak: %1: %2").arg(file, e.message()));
+        throw DbRefusal(Backup::incompleteMessage());
+    }
+}
+} // namespace
+
 Backup::Summary Backup::inspect(const QString &file)
 {
-    if (!QFile::exists(file))
-        throw DbError(QStringLiteral("Fail sandaran tidak dijumpai: %1").arg(file));
-    FileConnection f(file);
-    if (!Schema::tableExists(f.db, metaTable))
-        throw DbError(QStringLiteral("Fail ini bukan sandaran data khairat: %1").arg(file));
-    Summary s = summarize(f.db);
-    QSqlQuery q = f.db.exec(QStringLiteral("SELECT nilai FROM khairat_backup WHERE kunci = ?"), {"diambil"});
-    if (q.next())
-        s.taken = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
-    return s;
+    const auto f = openBackup(file);
+    return checkComplete(f->db, file);
+}
+
+Backup::Examination Backup::examine(const QString &file)
+{
+    const auto f = openBackup(file);
+    return examineOpen(f->db, file);
 }
 
 Backup::Summary Backup::write(const Database &source, const QString &file, const Progress &progress)
 {
-    if (QFile::exists(file))
+    if (QFileInfo::exists(file))
         throw DbError(QStringLiteral("Fail sandaran sudah ada: %1").arg(file));
-    Summary read;
+    const QString part = partName(file);
+    const Summary s = writePart(source, part, progress);
     try {
-        FileConnection f(file);
-        Schema::ensure(f.db, Schema::Options{}); // the tables, with no user
-        f.db.exec(QStringLiteral("DELETE FROM params"));
-        f.db.exec(QStringLiteral("CREATE TABLE khairat_backup (kunci TEXT, nilai TEXT)"));
-
-        ReadSnapshot snapshot(source);
-        read = summarize(source); // inside the snapshot: the counts of what is copied
-        const qint64 total = totalRows(read);
-        qint64 done = 0;
-        f.db.exec(QStringLiteral("BEGIN"));
-        for (const QString &table : tables())
-            done = copyTable(source, f.db, table, columnsOf(f.db, table), done, total, progress);
-        read.taken = Clock::now();
-        f.db.exec(QStringLiteral("INSERT INTO khairat_backup (kunci, nilai) VALUES (?,?)"),
-                  {"diambil", read.taken.toString(Qt::ISODate)});
-        f.db.exec(QStringLiteral("INSERT INTO khairat_backup (kunci, nilai) VALUES (?,?)"),
-                  {"sumber", source.isMysql() ? "mysql" : "sqlite"});
-        f.db.exec(QStringLiteral("COMMIT"));
-
-        const Summary written = summarize(f.db);
-        if (!(written == read))
-            throw DbError(QStringLiteral("Semakan fail sandaran gagal: bilangan rekod atau baki akhir tidak sama."));
+        if (!renameNoReplace(part, file))
+            throw DbError(QStringLiteral("Fail sandaran sudah ada: %1").arg(file));
     } catch (...) {
-        QFile::remove(file);
-        QFile::remove(file + QStringLiteral("-journal"));
+        removePart(part);
         throw;
     }
-    return read;
+    syncFolder(QFileInfo(file).absolutePath());
+    return s;
 }
 
-Backup::Summary Backup::restore(const Database &target, const QString &file, const Progress &progress)
+Backup::Written Backup::writeInto(const Database &source, const QString &folder, const Progress &progress)
 {
-    const Summary expected = inspect(file);
-    FileConnection f(file);
-    const qint64 total = totalRows(expected);
+    const QString name = fileName(Clock::now());
+    Written w;
+    w.file = QDir(folder).filePath(name);
+    const QString part = partName(w.file);
+    w.summary = writePart(source, part, progress);
+    try {
+        // Two backups of one second each get a name of their own.
+        for (int n = 2; !renameNoReplace(part, w.file); ++n)
+            w.file = QDir(folder).filePath(
+                QString(name).replace(QStringLiteral(".sqlite"), QStringLiteral("-%1.sqlite").arg(n)));
+    } catch (...) {
+        removePart(part);
+        throw;
+    }
+    syncFolder(folder);
+    return w;
+}
+
+Backup::Summary Backup::restore(const Database &target, const QString &file, bool acceptFindings,
+                                const Progress &progress)
+{
+    const auto f = openBackup(file);
+    const Examination e = examineOpen(f->db, file);
+    if (!e.problems.isEmpty() && !acceptFindings)
+        throw DbRefusal(findingsMessage() + QLatin1Char('\n') + IntegrityCheck::report(e.problems));
+    const qint64 total = totalRows(e.summary);
     qint64 done = 0;
     TransactionGuard guard(target);
     // DELETE, not TRUNCATE: it stays inside the transaction on both backends.
     for (const QString &table : tables())
         target.exec(QStringLiteral("DELETE FROM `%1`").arg(table));
     for (const QString &table : tables())
-        done = copyTable(f.db, target, table, columnsOf(f.db, table), done, total, progress);
+        done = copyTable(f->db, target, table, columnsOf(f->db, table), done, total, progress);
     const Summary restored = summarize(target);
-    if (!(restored == expected))
+    if (!(restored == e.summary))
         throw DbError(QStringLiteral("Semakan pemulihan gagal: bilangan rekod atau baki akhir tidak sama."));
     guard.commit();
-    return expected;
+    return e.summary;
 }

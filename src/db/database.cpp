@@ -11,7 +11,10 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QThread>
+#include <QUrl>
+#include <algorithm>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -32,7 +35,10 @@ qint64 serverIdOf(const QString &name)
     return serverIds.value(name);
 }
 
-QString head(const QString &sql) { return sql.simplified().left(80); }
+QString head(const QString &sql)
+{
+    return sql.simplified().left(80);
+}
 
 // Statements kept prepared per connection for execKept(). A connection's pool goes when it is
 // closed or opened again: its statements belong to the old session. The generation tells a
@@ -84,23 +90,70 @@ void giveBack(const QString &name, const QString &sql, quint64 generation, QSqlQ
 }
 } // namespace
 
-Database Database::open(const AppSettings &s, const QString &connectionName)
+QString Database::notOurBooksMessage(const QString &path)
 {
-    if (s.isMysql())
-        return openMysql(s.host, s.port, s.name, s.user, s.password, connectionName);
-    if (s.driver != QLatin1String("sqlite"))
-        throw DbError(QStringLiteral("Pemacu pangkalan data tidak dikenali: %1").arg(s.driver));
-    return openSqlite(s.path, connectionName);
+    return QStringLiteral("Fail ini bukan pangkalan data khairat: %1").arg(QDir::toNativeSeparators(path));
 }
 
-Database Database::openSqlite(const QString &path, const QString &connectionName)
+QString Database::readOnlyMessage(const QString &path)
+{
+    return QStringLiteral("Pangkalan data hanya boleh dibaca: %1").arg(QDir::toNativeSeparators(path));
+}
+
+namespace {
+QSqlDatabase addSqlite(const QString &path, const QString &connectionName)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     // A writer waits for another desk's transaction instead of failing at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    return finishOpen(db, Backend::Sqlite, connectionName);
+    return db;
+}
+
+// SQLite writes beside its file (the write-ahead log and its index), so the folder must take
+// new files as well. Asked of the system for this user, as SQLite will find it.
+bool writable(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+} // namespace
+
+Database Database::open(const AppSettings &s, const QString &connectionName)
+{
+    if (s.isMysql())
+        return openMysql(s.host, s.port, s.name, s.user, s.password, connectionName);
+    if (s.driver != QLatin1String("sqlite"))
+        throw DbError(QStringLiteral("Pemacu pangkalan data tidak dikenali: %1").arg(s.driver));
+    const QFileInfo file(s.path);
+    const QString folder = file.absolutePath();
+    if ((file.exists() && !writable(s.path)) || (QFileInfo::exists(folder) && !writable(folder)))
+        throw DbRefusal(readOnlyMessage(s.path));
+    // An empty file is new books; any other must be ours before anything is written to it.
+    const bool existing = file.exists() && file.size() > 0;
+    return finishOpen(addSqlite(s.path, connectionName), Backend::Sqlite, connectionName,
+                      existing ? s.path : QString());
+}
+
+Database Database::openSqlite(const QString &path, const QString &connectionName)
+{
+    return finishOpen(addSqlite(path, connectionName), Backend::Sqlite, connectionName);
+}
+
+Database Database::openSqliteReadOnly(const QString &path, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=ro&immutable=1"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(QStringLiteral("Fail tidak dapat dibuka"), error);
+    }
+    dropPool(connectionName);
+    return Database(Backend::Sqlite, connectionName);
 }
 
 Database Database::openMysql(const QString &host, int port, const QString &name, const QString &user,
@@ -116,13 +169,39 @@ Database Database::openMysql(const QString &host, int port, const QString &name,
     return finishOpen(db, Backend::Mysql, connectionName);
 }
 
-Database Database::finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName)
+Database Database::finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName,
+                              const QString &checkOurs)
 {
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
+    const auto fail = [&](const auto &error) {
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(QStringLiteral("Tidak dapat berhubung dengan pangkalan data"), error);
+        throw error;
+    };
+    if (!db.open())
+        fail(DbError(QStringLiteral("Tidak dapat berhubung dengan pangkalan data"), db.lastError()));
+    if (!checkOurs.isEmpty()) {
+        // Read before the session's first write: a file of another program (or no database at
+        // all) is left as it is. A database with no table yet is new books.
+        static const QStringList ours = {QStringLiteral("user"),      QStringLiteral("akaun"),
+                                         QStringLiteral("ahli"),      QStringLiteral("kematian"),
+                                         QStringLiteral("transaksi"), QStringLiteral("params")};
+        QStringList tables;
+        {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+                Log::write(QStringLiteral("Fail pangkalan data ditolak: ") + q.lastError().text());
+                q = QSqlQuery();
+                fail(DbRefusal(notOurBooksMessage(checkOurs)));
+            }
+            while (q.next())
+                tables << q.value(0).toString();
+        }
+        const bool anyOfOurs =
+            std::any_of(tables.cbegin(), tables.cend(), [](const QString &t) { return ours.contains(t); });
+        if (!tables.isEmpty() && !anyOfOurs)
+            fail(DbRefusal(notOurBooksMessage(checkOurs)));
     }
     // Statements of an earlier connection under the same name belong to it.
     dropPool(connectionName);
@@ -139,7 +218,8 @@ void Database::setUpSession() const
                                 // A posting that cannot get the totals row within a few seconds
                                 // fails instead of hanging.
                                 QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5")}
-                  : QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=OFF"),
+                  : QStringList{QStringLiteral("PRAGMA journal_mode=WAL"),
+                                QStringLiteral("PRAGMA foreign_keys=OFF"),
                                 // Freed space is overwritten, so no deleted text (an old password)
                                 // stays readable in the file.
                                 QStringLiteral("PRAGMA secure_delete=ON")};
@@ -174,7 +254,8 @@ void Database::reconnect() const
     dropPool(m_name);
     QSqlDatabase d = db();
     if (!d.isValid())
-        throw DbError(QStringLiteral("Sambungan pangkalan data telah ditutup"), DbError::Kind::ConnectionLost);
+        throw DbError(QStringLiteral("Sambungan pangkalan data telah ditutup"),
+                      DbError::Kind::ConnectionLost);
     d.close();
     if (!d.open()) {
         const QString cause = d.lastError().text();
@@ -191,7 +272,10 @@ void Database::reconnect() const
     Log::write(QStringLiteral("Sambungan ke pangkalan data dibuka semula."));
 }
 
-bool Database::mayReconnect() const { return !m_name.isEmpty() && !TransactionGuard::isOpen(*this); }
+bool Database::mayReconnect() const
+{
+    return !m_name.isEmpty() && !TransactionGuard::isOpen(*this);
+}
 
 void Database::openIfClosed() const
 {
@@ -249,7 +333,8 @@ QSqlQuery Database::exec(const QString &sql, std::initializer_list<QVariant> val
 }
 
 Database::Kept::Kept(QSqlQuery query, QString connection, QString sql, quint64 generation)
-    : m_query(std::move(query)), m_connection(std::move(connection)), m_sql(std::move(sql)), m_generation(generation)
+    : m_query(std::move(query)), m_connection(std::move(connection)), m_sql(std::move(sql)),
+      m_generation(generation)
 {
 }
 
@@ -317,15 +402,20 @@ QString Database::intCast(const QString &column) const
                      : QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
 }
 
-int Database::settleTimeoutMs() { return settleMs; }
-void Database::setSettleTimeoutMs(int ms) { settleMs = ms; }
+int Database::settleTimeoutMs()
+{
+    return settleMs;
+}
+void Database::setSettleTimeoutMs(int ms)
+{
+    settleMs = ms;
+}
 
 // A session whose client is gone may still be running its commit (a network cut is seen late
 // by the server): end it and wait until it has gone, so its transaction is final.
 void Database::endOldSession(qint64 serverId) const
 {
-    const QString listed =
-        QStringLiteral("select count(*) from information_schema.PROCESSLIST where ID = ?");
+    const QString listed = QStringLiteral("select count(*) from information_schema.PROCESSLIST where ID = ?");
     QDeadlineTimer deadline(settleMs);
     bool killed = false;
     for (;;) {
@@ -339,7 +429,8 @@ void Database::endOldSession(qint64 serverId) const
             killed = true;
         }
         if (deadline.hasExpired())
-            throw DbError(QStringLiteral("Sesi lama pangkalan data masih berjalan"), DbError::Kind::OutcomeUnknown);
+            throw DbError(QStringLiteral("Sesi lama pangkalan data masih berjalan"),
+                          DbError::Kind::OutcomeUnknown);
         QThread::msleep(50);
     }
 }
@@ -359,7 +450,8 @@ bool Database::settleLostCommit(const std::function<bool()> &isSaved) const
             return saved;
         } catch (const DbError &e) {
             if (!e.isConnectionLost() || deadline.hasExpired()) {
-                Log::write(QStringLiteral("Keputusan commit yang terputus tidak dapat dipastikan: ") + e.message());
+                Log::write(QStringLiteral("Keputusan commit yang terputus tidak dapat dipastikan: ") +
+                           e.message());
                 throw DbError(QStringLiteral("Keputusan simpanan tidak dapat dipastikan: ") + e.message(),
                               DbError::Kind::OutcomeUnknown);
             }

@@ -23,8 +23,16 @@ public:
     enum class Backend { Sqlite, Mysql };
 
     // Opens a connection under its own name; throws DbError with the cause when it fails.
+    // The SQLite books of the settings are refused (DbRefusal) when they cannot be written or
+    // are another program's file, before anything is written to them.
     static Database open(const AppSettings &settings, const QString &connectionName);
     static Database openSqlite(const QString &path, const QString &connectionName);
+    // A file opened for reading only, as it lies: SQLite writes nothing to it or beside it
+    // (no journal, no write-ahead log, no shared memory), so its bytes never change.
+    static Database openSqliteReadOnly(const QString &path, const QString &connectionName);
+    // The two refusals of open(), worded for the clerk.
+    static QString notOurBooksMessage(const QString &path);
+    static QString readOnlyMessage(const QString &path);
     static Database openMysql(const QString &host, int port, const QString &name, const QString &user,
                               const QString &password, const QString &connectionName);
 
@@ -90,7 +98,8 @@ public:
 
 private:
     Database(Backend backend, QString name) : m_backend(backend), m_name(std::move(name)) {}
-    static Database finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName);
+    static Database finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName,
+                               const QString &checkOurs = QString());
     void setUpSession() const;
     void openIfClosed() const;
     bool mayReconnect() const;

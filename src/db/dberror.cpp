@@ -9,11 +9,9 @@ struct Tag {
 };
 // "[db:error]" marks driver detail of no particular kind.
 constexpr Tag tags[] = {
-    {DbError::Kind::ConnectionLost, "[db:lost]"},
-    {DbError::Kind::LockTimeout, "[db:lock]"},
-    {DbError::Kind::Duplicate, "[db:duplicate]"},
-    {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
-    {DbError::Kind::Other, "[db:error]"},
+    {DbError::Kind::ConnectionLost, "[db:lost]"}, {DbError::Kind::LockTimeout, "[db:lock]"},
+    {DbError::Kind::Duplicate, "[db:duplicate]"}, {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
+    {DbError::Kind::DiskFull, "[db:full]"},       {DbError::Kind::Other, "[db:error]"},
 };
 
 QString tagOf(DbError::Kind kind)
@@ -32,8 +30,11 @@ struct Wording {
 constexpr Wording wordings[] = {
     {DbError::Kind::ConnectionLost, "gone away|lost connection|can't connect|connection was killed|"
                                     "server shutdown|disconnected by the server|database not open"},
-    {DbError::Kind::LockTimeout, "lock wait timeout|deadlock found|database is locked|database table is locked"},
+    {DbError::Kind::LockTimeout,
+     "lock wait timeout|deadlock found|database is locked|database table is locked"},
     {DbError::Kind::Duplicate, "duplicate entry|unique constraint failed|primary key constraint failed"},
+    {DbError::Kind::DiskFull,
+     "database or disk is full|no space left on device|disk full|errcode: 28|error 28"},
 };
 
 // SQL or driver names: a text holding these is technical detail, never a cause for the clerk.
@@ -62,9 +63,11 @@ DbError::DbError(const QString &message, Kind kind)
 DbError::DbError(const QString &what, const QSqlError &error)
     : std::runtime_error(
           tagged(what + QStringLiteral(": ") +
-                     (error.text().trimmed().isEmpty() ? QStringLiteral("ralat tidak diketahui") : error.text()) +
-                     (error.nativeErrorCode().isEmpty() ? QString()
-                                                        : QStringLiteral(" (%1)").arg(error.nativeErrorCode())),
+                     (error.text().trimmed().isEmpty() ? QStringLiteral("ralat tidak diketahui")
+                                                       : error.text()) +
+                     (error.nativeErrorCode().isEmpty()
+                          ? QString()
+                          : QStringLiteral(" (%1)").arg(error.nativeErrorCode())),
                  classify(error), true)
               .toStdString()),
       m_kind(classify(error))
@@ -78,6 +81,9 @@ DbError::Kind DbError::classify(const QSqlError &error)
     if (text.contains(QLatin1String("UNIQUE constraint failed")) ||
         text.contains(QLatin1String("PRIMARY KEY constraint failed")))
         return Kind::Duplicate;
+    if (text.contains(QLatin1String("database or disk is full")) ||
+        text.contains(QLatin1String("No space left on device")))
+        return Kind::DiskFull;
     if (text.contains(QLatin1String("database is locked")) ||
         text.contains(QLatin1String("database table is locked")))
         return Kind::LockTimeout;
@@ -98,6 +104,15 @@ DbError::Kind DbError::classify(const QSqlError &error)
     case 1205: // lock wait time-out
     case 1213: // deadlock: the other desk's transaction holds the rows
         return Kind::LockTimeout;
+    case 1021: // disk full, the server waits for space
+    case 1114: // the table is full
+        return Kind::DiskFull;
+    case 1030: // error from the storage engine: 28 is ENOSPC
+    case 3:    // error writing a file
+        return text.contains(QLatin1String("Errcode: 28"), Qt::CaseInsensitive) ||
+                       text.contains(QLatin1String("error 28"), Qt::CaseInsensitive)
+                   ? Kind::DiskFull
+                   : Kind::Other;
     case 1062: // duplicate entry
     case 1022: // duplicate key
     case 1586: // duplicate entry with key name

@@ -16,6 +16,7 @@ public:
         LockTimeout,    // another desk holds the record (lock wait time-out, busy database)
         Duplicate,      // a unique key refused the row: the record already exists
         OutcomeUnknown, // the connection went during a commit and the outcome could not be found out
+        DiskFull,       // no space left for the database's files; nothing of the save remains
     };
 
     // A cause the program words itself (no driver text); tagged when a kind is given.
@@ -40,4 +41,12 @@ public:
 private:
     static QString tagged(const QString &message, Kind kind, bool technical);
     Kind m_kind = Kind::Other;
+};
+
+// The database named in the settings is refused before anything is written to it (another
+// program's file, a file or folder that cannot be written). Its message is the clerk's, shown
+// as it stands.
+class DbRefusal : public DbError {
+public:
+    explicit DbRefusal(const QString &message) : DbError(message) {}
 };

@@ -4,6 +4,8 @@
 #include "transactionguard.h"
 
 #include <QSqlRecord>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -100,8 +102,8 @@ bool indexExists(const Database &db, const Index &index)
                               {index.table, index.name});
         return q.next() && q.value(0).toInt() > 0;
     }
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name});
     return q.next() && q.value(0).toInt() > 0;
 }
 
@@ -146,6 +148,14 @@ bool hashClearPasswords(const Database &db)
     return true;
 }
 
+qint64 count(const Database &db, const QString &table)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish(); // VACUUM refuses to run beside an open statement
+    return n;
+}
+
 } // namespace
 
 bool Schema::tableExists(const Database &db, const QString &table)
@@ -156,8 +166,8 @@ bool Schema::tableExists(const Database &db, const QString &table)
                               {table});
         return q.next() && q.value(0).toInt() > 0;
     }
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
     return q.next() && q.value(0).toInt() > 0;
 }
 
@@ -165,14 +175,23 @@ QStringList Schema::ensure(const Database &db, const Options &options)
 {
     QStringList warnings;
     const Types types = typesFor(db);
-    const QString suffix = db.isMysql() ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString();
+    const QString suffix =
+        db.isMysql() ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString();
+    const QList<Table> all = tables(types);
 
-    bool createdParams = false;
-    for (const Table &table : tables(types)) {
+    // New books are made whole or not at all: on SQLite the tables, their indexes, the totals
+    // row and the first user are one transaction, so a start killed half-way leaves nothing.
+    // MariaDB commits each CREATE TABLE by itself; there the next start completes the set-up.
+    const bool fresh =
+        std::none_of(all.cbegin(), all.cend(), [&](const Table &t) { return tableExists(db, t.name); });
+    std::optional<TransactionGuard> creation;
+    if (fresh && !db.isMysql())
+        creation.emplace(db);
+
+    for (const Table &table : all) {
         if (tableExists(db, table.name))
             continue;
         db.exec(QStringLiteral("CREATE TABLE `%1` (%2)%3").arg(table.name, table.columns, suffix));
-        createdParams = createdParams || table.name == QLatin1String("params");
     }
 
     widenPasswordColumn(db);
@@ -195,21 +214,27 @@ QStringList Schema::ensure(const Database &db, const Options &options)
         }
     }
 
-    if (createdParams) {
-        db.exec(QStringLiteral("INSERT INTO params (tahun, jumlahmasuk, jumlahkeluar, bakisemasa, bakiawaltahun, "
-                               "last_seqno, akaunid_last, noahlilast) VALUES (?,?,?,?,?,?,?,?)"),
-                {QString::number(options.year), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                 QStringLiteral("0"), 0, 0, QStringLiteral("0000000")});
-    }
-
-    QSqlQuery users = db.exec(QStringLiteral("SELECT COUNT(*) FROM `user`"));
-    const bool noUsers = users.next() && users.value(0).toInt() == 0;
-    users.finish(); // VACUUM below refuses to run beside an open statement
-    if (noUsers && !options.firstIc.isEmpty()) {
-        db.exec(QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level) VALUES (?,?,?,?,?)"),
+    {
+        TransactionGuard setUp(db);
+        // A totals row is made only for books with an empty ledger (new books, or a set-up cut
+        // short): beside postings the missing row is a fault for the clerk, not to be papered over.
+        if (count(db, QStringLiteral("params")) == 0 && count(db, QStringLiteral("transaksi")) == 0) {
+            db.exec(QStringLiteral(
+                        "INSERT INTO params (tahun, jumlahmasuk, jumlahkeluar, bakisemasa, "
+                        "bakiawaltahun, last_seqno, akaunid_last, noahlilast) VALUES (?,?,?,?,?,?,?,?)"),
+                    {QString::number(options.year), QStringLiteral("0"), QStringLiteral("0"),
+                     QStringLiteral("0"), QStringLiteral("0"), 0, 0, QStringLiteral("0000000")});
+        }
+        if (!options.firstIc.isEmpty() && count(db, QStringLiteral("user")) == 0) {
+            db.exec(
+                QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level) VALUES (?,?,?,?,?)"),
                 {options.firstIc, PasswordHash::hash(options.initialPassword), options.firstIc,
                  QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
+        }
+        setUp.commit();
     }
+    if (creation)
+        creation->commit();
 
     if (rewrotePasswords && !db.isMysql()) {
         // Once, after the rewrite: the file is rebuilt without the pages that held the old

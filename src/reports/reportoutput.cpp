@@ -1,18 +1,18 @@
 #include "reportoutput.h"
 
-
 #include "reports/reportpreview.h"
 #include "reports/reportrenderer.h"
 #include "ui/appcontext.h"
 #include "ui/failure.h"
+#include "ui/filedialogs.h"
 #include "ui/messageservice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QFileInfo>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QStandardPaths>
 
@@ -92,12 +92,13 @@ QString doneMessage()
 
 } // namespace ReportOutput
 
-void ReportOutput::print(AppContext &context, const ReportTemplate &layout, const ReportData &data, QWidget *parent,
-                         const QString &failureText)
+void ReportOutput::print(AppContext &context, const ReportTemplate &layout, const ReportData &data,
+                         QWidget *parent, const QString &failureText)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ReportRenderer::pageLayout(layout));
     QPrintDialog dialog(&printer, parent);
+    FileDialogs::guard(&dialog); // its file-name completer lists a folder
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!ReportRenderer(layout, data).render(&printer))

@@ -4,6 +4,7 @@
 #include "reports/reportrenderer.h"
 #include "reports/savefilechooser.h"
 #include "ui/appcontext.h"
+#include "ui/filedialogs.h"
 #include "ui/messageservice.h"
 
 #include <QAbstractScrollArea>
@@ -143,6 +144,7 @@ void ReportPreview::showPage()
 void ReportPreview::printReport()
 {
     QPrintDialog dialog(m_printer, this);
+    FileDialogs::guard(&dialog); // its file-name completer lists a folder
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_view->print();

@@ -1,6 +1,6 @@
 #include "savefilechooser.h"
 
-#include <QFileDialog>
+#include "ui/filedialogs.h"
 
 namespace {
 SaveFileChooser::Chooser &current()
@@ -16,9 +16,8 @@ QString choose(QWidget *parent, const QString &proposed)
     if (current())
         return current()(parent, proposed);
     // The question before an existing file is replaced is the program's own, in Malay.
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Export ke PDF"), proposed,
-                                        QStringLiteral("Fail PDF (*.pdf)"), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return FileDialogs::saveFileName(parent, QStringLiteral("Export ke PDF"), proposed,
+                                     QStringLiteral("Fail PDF (*.pdf)"), QFileDialog::DontConfirmOverwrite);
 }
 
 void setChooser(Chooser chooser)

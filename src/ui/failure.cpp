@@ -14,12 +14,20 @@ QString Failure::recordLocked()
     return QStringLiteral("Rekod sedang digunakan oleh meja lain. Sila cuba sebentar lagi.");
 }
 
-QString Failure::recordExists() { return QStringLiteral("Rekod ini telah ada dalam pangkalan data."); }
+QString Failure::recordExists()
+{
+    return QStringLiteral("Rekod ini telah ada dalam pangkalan data.");
+}
 
 QString Failure::outcomeUnknown()
 {
     return QStringLiteral("Sambungan terputus semasa menyimpan; tidak dapat dipastikan sama ada rekod telah "
                           "disimpan. Sila semak rekod sebelum cuba lagi.");
+}
+
+QString Failure::diskFull()
+{
+    return QStringLiteral("Ruang cakera penuh.");
 }
 
 QString Failure::databaseError()
@@ -40,6 +48,8 @@ QString plainCause(const QString &cause)
         return Failure::recordExists();
     case DbError::Kind::OutcomeUnknown:
         return Failure::outcomeUnknown();
+    case DbError::Kind::DiskFull:
+        return Failure::diskFull();
     case DbError::Kind::Other:
         break;
     }

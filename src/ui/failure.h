@@ -18,5 +18,6 @@ QString connectionLost();
 QString recordLocked();
 QString recordExists();
 QString outcomeUnknown();
+QString diskFull();
 QString databaseError();
 } // namespace Failure

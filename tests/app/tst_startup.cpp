@@ -1,4 +1,3 @@
-#include "ui/appcontext.h"
 #include "app/internetprobe.h"
 #include "app/startup.h"
 #include "core/passwordhash.h"
@@ -6,9 +5,22 @@
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
 
-#include <QSqlDatabase>
+#include "core/log.h"
+#include "ui/failure.h"
+
 #include "support/closedport.h"
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <unistd.h>
 
 #include <QTcpServer>
 #include <QTest>
@@ -26,6 +38,13 @@ private slots:
     void probeReachingListenerGoesOn();
     void databaseFailureEnds_data();
     void databaseFailureEnds();
+    void setUpCutShortIsCompleted();
+    void firstStartKilledAtRandomMoments();
+    void onlyOurBooksAreOpened_data();
+    void onlyOurBooksAreOpened();
+    void readOnlyBooksAreNamed_data();
+    void readOnlyBooksAreNamed();
+    void fullDiskIsNamed();
 };
 
 namespace {
@@ -54,7 +73,6 @@ const QList<Household> households = {
     {QStringLiteral("2025"), tidak, tidak},
     {QStringLiteral("2020"), tidak, tidak},
 };
-
 
 // The context main() builds, pointed at the test database; disconnects at the end.
 struct Start {
@@ -200,6 +218,9 @@ void TestStartup::databaseFailureEnds()
         start.context.settings.port = closedPort();
         start.context.settings.path = QStringLiteral("/proc/no-such-folder/khairat.sqlite");
     } else if (fault == QLatin1String("no params")) {
+        // Beside postings a missing totals row is a fault, never made up afresh.
+        t.db().exec(QStringLiteral("insert into transaksi (seqno, tarikh, kod, bakiawal, masuk, bakiakhir) "
+                                   "values ('000001', '2025-01-02', 'DRMA', '0', '5', '5')"));
         t.db().exec(QStringLiteral("delete from params"));
     } else {
         start.context.settings.driver = QStringLiteral("oracle");
@@ -210,8 +231,301 @@ void TestStartup::databaseFailureEnds()
     QCOMPARE(start.messages.messages().size(), 1);
     QCOMPARE(start.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QVERIFY(!start.messages.last().isEmpty());
+    if (fault == QLatin1String("no params"))
+        QVERIFY2(start.messages.last().contains(QLatin1String("Jadual params tiada rekod")),
+                 qPrintable(start.messages.last()));
     QVERIFY(!QSqlDatabase::contains(Startup::connectionName()));
 }
 
-QTEST_MAIN(TestStartup)
+namespace {
+qint64 count(const Database &db, const QString &sql)
+{
+    QSqlQuery q = db.exec(sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// The start's own settings file, for the program run as another process.
+QString writeIni(const QString &folder, const AppSettings &s)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("khairat.ini"));
+    QFile ini(file);
+    if (!ini.open(QIODevice::WriteOnly))
+        return QString();
+    QTextStream text(&ini);
+    text << "[database]\ndriver=" << s.driver << "\npath=" << s.path << "\nhost=" << s.host
+         << "\nport=" << s.port << "\nname=" << s.name << "\nuser=" << s.user << "\n[probe]\nenabled=false\n";
+    return file;
+}
+
+QByteArray checksum(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// Books that a start may go on with: the totals row, and a level-"1" user to log in with.
+bool startable(const Database &db)
+{
+    return count(db, QStringLiteral("select count(*) from params")) == 1 &&
+           count(db, QStringLiteral("select count(*) from `user` where level = '1'")) >= 1;
+}
+} // namespace
+
+// Tables without the totals row and without postings: a first start cut short on a server,
+// whose table creation cannot be undone. The next start finishes the set-up.
+void TestStartup::setUpCutShortIsCompleted()
+{
+    TestClock clock(2025, 1, 2);
+    TestDatabase t(KHAIRAT_BACKEND());
+    t.db().exec(QStringLiteral("delete from params"));
+    t.db().exec(QStringLiteral("delete from `user`"));
+    Start start(t);
+    QCOMPARE(start.run(), int(Startup::Ok));
+    QVERIFY(start.messages.messages().isEmpty());
+    QVERIFY(startable(t.db()));
+    QCOMPARE(paramsYear(t.db()), QStringLiteral("2025"));
+}
+
+// The program killed at random moments of its first start; the start after each works.
+void TestStartup::firstStartKilledAtRandomMoments()
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.path()); // the child's log stays out of the way
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("KHAIRAT_DB_PASSWORD", qEnvironmentVariable("KHAIRAT_TEST_MYSQL_PASSWORD"));
+
+    // How long a whole first start takes here: up to the first user in the books.
+    qint64 whole = 0;
+    {
+        TestDatabase t(KHAIRAT_BACKEND(), false);
+        QTemporaryDir dir;
+        QProcess program;
+        program.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(QStringLiteral(KHAIRAT_EXECUTABLE), {"--config", writeIni(dir.path(), t.settings())});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(Schema::tableExists(t.db(), "user") &&
+                                     count(t.db(), QStringLiteral("select count(*) from `user`")) == 1,
+                                 60000);
+        whole = timer.elapsed();
+        program.kill();
+        program.waitForFinished();
+    }
+    QRandomGenerator random(30);
+    const int runs = 32;
+    for (int run = 0; run < runs; ++run) {
+        TestDatabase t(KHAIRAT_BACKEND(), false);
+        QTemporaryDir dir;
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KHAIRAT_EXECUTABLE), {"--config", writeIni(dir.path(), t.settings())});
+        QVERIFY(program.waitForStarted());
+        QTest::qSleep(int(random.bounded(whole + whole / 4 + 1)));
+        program.kill();
+        QVERIFY(program.waitForFinished());
+
+        Start again(t);
+        const int rc = again.run();
+        QVERIFY2(rc == Startup::Ok,
+                 qPrintable(QStringLiteral("run %1: %2").arg(run).arg(again.messages.last())));
+        QVERIFY(startable(t.db()));
+    }
+}
+
+void TestStartup::onlyOurBooksAreOpened_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another program's SQLite file") << "foreign" << true;
+    QTest::newRow("not a database") << "text" << true;
+    QTest::newRow("0-byte file") << "empty" << false;
+    QTest::newRow("SQLite file without tables") << "no tables" << false;
+}
+
+// A file named in the settings that is not our books is left untouched and the start ends.
+void TestStartup::onlyOurBooksAreOpened()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, refused);
+    if (KHAIRAT_BACKEND() == QLatin1String("mysql"))
+        QSKIP("a file named in the settings: the embedded books only");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lain.sqlite");
+    if (file == QLatin1String("text") || file == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (file == QLatin1String("text"))
+            f.write("Senarai belanja dapur\nberas 10kg\n");
+    } else {
+        QProcess p;
+        p.start("sqlite3", {path, file == QLatin1String("foreign")
+                                      ? "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
+                                        "INSERT INTO notes (body) VALUES ('jangan ubah');"
+                                      : "PRAGMA user_version = 7;"});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+    const QByteArray before = checksum(path);
+    TestDatabase t(QStringLiteral("sqlite"), false);
+    Start start(t);
+    start.context.settings.path = path;
+    const int rc = start.run();
+    if (!refused) {
+        QCOMPARE(rc, int(Startup::Ok));
+        QVERIFY(startable(start.context.db));
+        return;
+    }
+    QCOMPARE(rc, int(Startup::NoDatabase));
+    QCOMPARE(start.messages.texts(),
+             QStringList{QStringLiteral("Fail ini bukan pangkalan data khairat: ") + path});
+    QCOMPARE(start.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(checksum(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lain.sqlite"});
+}
+
+void TestStartup::readOnlyBooksAreNamed_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+// Run as a user who may not write the books (root may write any file): the test program
+// itself, in its child mode below, under that user.
+void TestStartup::readOnlyBooksAreNamed()
+{
+    QFETCH(bool, folderReadOnly);
+    if (KHAIRAT_BACKEND() == QLatin1String("mysql"))
+        QSKIP("a file named in the settings: the embedded books only");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+    const QString folder = dir.filePath("buku");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath("khairat.sqlite");
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        Start start(t);
+        start.context.settings.path = path;
+        QCOMPARE(start.run(), int(Startup::Ok));
+    }
+    for (const char *beside : {"-wal", "-shm"})
+        QFile::remove(path + beside);
+    QVERIFY(QFile::setPermissions(path, folderReadOnly ? QFileDevice::Permissions(0x6666)
+                                                       : QFileDevice::Permissions(0x4444)));
+    QVERIFY(QFile::setPermissions(folder, folderReadOnly ? QFileDevice::Permissions(0x5555)
+                                                         : QFileDevice::Permissions(0x7777)));
+    AppSettings settings;
+    settings.driver = QStringLiteral("sqlite");
+    settings.path = path;
+    const QString ini = writeIni(dir.path(), settings);
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(0x4444)));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KHAIRAT_START_CHILD", ini);
+    env.insert("HOME", dir.path());
+    child.setProcessEnvironment(env);
+    const QString self = QCoreApplication::applicationFilePath();
+    if (::geteuid() == 0)
+        child.start(QStringLiteral("setpriv"),
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", "--", self});
+    else
+        child.start(self);
+    QVERIFY(child.waitForFinished(60000));
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    if (::geteuid() == 0 && child.exitCode() == 127)
+        QSKIP("cannot run as another user here");
+    QCOMPARE(child.exitCode(), int(Startup::NoDatabase));
+    QCOMPARE(said.trimmed(), QStringLiteral("Pangkalan data hanya boleh dibaca: ") + path);
+}
+
+// The books on a small disk that fills up: the clerk is told so, nothing half-written stays,
+// and saving works again once there is room.
+void TestStartup::fullDiskIsNamed()
+{
+    if (KHAIRAT_BACKEND() == QLatin1String("mysql"))
+        QSKIP("the server's disk is not the test's to fill; its codes are read in tst_failure");
+    if (::geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
+    QTemporaryDir dir;
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", dir.path()});
+    QVERIFY(mount.waitForFinished());
+    if (mount.exitCode() != 0)
+        QSKIP(qPrintable("no tmpfs here: " + mount.readAllStandardError()));
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {"-l", path}); }
+    } unmount{dir.path()};
+
+    TestClock clock(2025, 1, 2);
+    TestDatabase t(QStringLiteral("sqlite"), false);
+    Start start(t);
+    start.context.settings.path = dir.filePath("khairat.sqlite");
+    QCOMPARE(start.run(), int(Startup::Ok));
+    const Database &db = start.context.db;
+    Log::setFile(dir.filePath("khairat.log"));
+
+    // Fill the disk to the last byte.
+    QFile filler(dir.filePath("isi"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    const QString page = QStringLiteral("Ralat!.. simpan rekod gagal.");
+    QString shown;
+    int committed = 0;
+    for (int i = 0; i < 200 && shown.isEmpty(); ++i) {
+        try {
+            db.exec(QStringLiteral("insert into transaksi (seqno, keterangan) values (?, ?)"),
+                    {QString::number(i), QString(400, u'x')});
+            ++committed;
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::DiskFull);
+            shown = Failure::text(page, e.message());
+        }
+    }
+    QCOMPARE(shown, page + QStringLiteral("\nRuang cakera penuh."));
+    Log::setFile(QString());
+
+    // Room again: the failed save left nothing, the next one is kept.
+    QVERIFY(QFile::remove(dir.filePath("isi")));
+    db.exec(QStringLiteral("insert into transaksi (seqno, keterangan) values ('akhir', 'SELEPAS')"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from transaksi")), qint64(committed + 1));
+    QCOMPARE(db.exec(QStringLiteral("pragma integrity_check")).next(), true);
+    start.context.db.close();
+}
+
+// The child of readOnlyBooksAreNamed: one start on the settings file named, its message on
+// standard output, its code as the exit code.
+static int startChild(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    RecordingMessageService messages;
+    AppContext context;
+    context.settings = AppSettings::load(qEnvironmentVariable("KHAIRAT_START_CHILD"));
+    context.messages = &messages;
+    const int rc = Startup(context).formCreate();
+    std::printf("%s\n", qPrintable(messages.last()));
+    context.db.close();
+    return rc;
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("KHAIRAT_START_CHILD"))
+        return startChild(argc, argv);
+    QApplication app(argc, argv);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

@@ -4,17 +4,21 @@
 #include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
+#include "db/transactionguard.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +26,7 @@
 
 namespace {
 // Money columns compare by value: MariaDB hands "60.0000" back for the "60.00" SQLite kept.
-const QSet<QString> moneyColumns = {"jum_khairat", "bakiawal", "masuk",        "keluar",      "bakiakhir",
+const QSet<QString> moneyColumns = {"jum_khairat", "bakiawal",     "masuk",      "keluar",       "bakiakhir",
                                     "jumlahmasuk", "jumlahkeluar", "bakisemasa", "bakiawaltahun"};
 
 // Every row of a table as text, in a fixed order, money as its exact value.
@@ -69,30 +73,38 @@ void seed(const Database &db, int households = 3)
             {"ADMIN", "$argon2id$v=19$m=65536,t=2,p=1$xyz$uvw", "ADMIN", "SETIAUSAHA", "1"});
     Money balance;
     int seq = 0;
-    const QString ledger = QStringLiteral(
-        "INSERT INTO transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, keluar, bakiakhir, usr, masa, "
-        "bulan, tahun, ahli, bank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString ledger = QStringLiteral("INSERT INTO transaksi (seqno, tarikh, kod, keterangan, bakiawal, "
+                                          "masuk, keluar, bakiakhir, usr, masa, "
+                                          "bulan, tahun, ahli, bank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     Money in, out;
     for (int h = 1; h <= households; ++h) {
         const QString headIc = QStringLiteral("7001%1-10-5000").arg(h, 2, 10, QChar(u'0'));
-        const QString nama = h == 2 ? QStringLiteral("ŞİTİ & <ANAK> 'AMAN' 王") : QStringLiteral("ALI BIN ABU %1").arg(h);
-        db.exec(QStringLiteral("INSERT INTO akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
-                               "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {h * 10, headIc, QStringLiteral("K%1").arg(h * 10, 7, 10, QChar(u'0')), "0123", "LOT 1", "KAJANG",
-                 "SELANGOR", "43000", "2024-01-05", "2024", "AKTIF", "2023-01-05",
-                 h == 1 ? QVariant(QMetaType::fromType<QString>()) : QVariant("Nota 'penting'")});
-        db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                               "generasi, icketua) VALUES (?,?,?,?,?,?,?,?)"),
-                {headIc, h * 10, nama, "54", "KETUA", "05/01/2023", h == 3 ? QVariant(2) : QVariant(), headIc});
-        db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, icketua) "
-                               "VALUES (?,?,?,?,?,?)"),
-                {QStringLiteral("1501%1-10-5022").arg(h, 2, 10, QChar(u'0')), h * 10, "NUR", "9", "ANAK", headIc});
-        const Money fee = Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"), QLocale::c());
+        const QString nama =
+            h == 2 ? QStringLiteral("ŞİTİ & <ANAK> 'AMAN' 王") : QStringLiteral("ALI BIN ABU %1").arg(h);
+        db.exec(
+            QStringLiteral("INSERT INTO akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
+                           "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {h * 10, headIc, QStringLiteral("K%1").arg(h * 10, 7, 10, QChar(u'0')), "0123", "LOT 1", "KAJANG",
+             "SELANGOR", "43000", "2024-01-05", "2024", "AKTIF", "2023-01-05",
+             h == 1 ? QVariant(QMetaType::fromType<QString>()) : QVariant("Nota 'penting'")});
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                "generasi, icketua) VALUES (?,?,?,?,?,?,?,?)"),
+            {headIc, h * 10, nama, "54", "KETUA", "05/01/2023", h == 3 ? QVariant(2) : QVariant(), headIc});
+        db.exec(
+            QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, icketua) "
+                           "VALUES (?,?,?,?,?,?)"),
+            {QStringLiteral("1501%1-10-5022").arg(h, 2, 10, QChar(u'0')), h * 10, "NUR", "9", "ANAK",
+             headIc});
+        const Money fee =
+            Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"), QLocale::c());
         in += fee;
-        db.exec(ledger, {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')), "2024-01-05", "YRNB", "YURAN",
-                         balance.toDb(), fee.toDb(), QVariant(QMetaType::fromType<QString>()), (balance + fee).toDb(),
-                         "ADMIN", "05/01/2024 10:00:00", "1", "2024", nama, h == 1 ? "B" : ""});
+        db.exec(ledger,
+                {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')), "2024-01-05", "YRNB", "YURAN",
+                 balance.toDb(), fee.toDb(), QVariant(QMetaType::fromType<QString>()), (balance + fee).toDb(),
+                 "ADMIN", "05/01/2024 10:00:00", "1", "2024", nama, h == 1 ? "B" : ""});
         balance += fee;
     }
     const Money payout = Money::fromWhole(50);
@@ -102,19 +114,102 @@ void seed(const Database &db, int households = 3)
                      payout.toDb(), (balance - payout).toDb(), "ADMIN", "01/02/2024 09:00:00", "2", "2024",
                      QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>())});
     balance -= payout;
-    db.exec(QStringLiteral("INSERT INTO kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, tarikhmati, "
-                           "generasi, bulan, jum_khairat) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-            {"400101-10-5000", 10, "HAJI D'ALI", "A12", "TANAH PERKUBURAN ISLAM", "2024", "2024-02-01", 1, "2",
-             "050.00"});
-    db.exec(QStringLiteral("UPDATE params SET jumlahmasuk = ?, jumlahkeluar = ?, bakisemasa = ?, last_seqno = ?, "
-                           "akaunid_last = ?, noahlilast = ?"),
-            {in.toDb(), out.toDb(), balance.toDb(), seq, households * 10, "0000030"});
+    db.exec(QStringLiteral(
+                "INSERT INTO kematian (icmati, akaunid, nama, lotkubor, perkuburan, tahunmati, tarikhmati, "
+                "generasi, bulan, jum_khairat) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+            {"400101-10-5000", 10, "HAJI D'ALI", "A12", "TANAH PERKUBURAN ISLAM", "2024", "2024-02-01", 1,
+             "2", "050.00"});
+    db.exec(
+        QStringLiteral("UPDATE params SET jumlahmasuk = ?, jumlahkeluar = ?, bakisemasa = ?, last_seqno = ?, "
+                       "akaunid_last = ?, noahlilast = ?"),
+        {in.toDb(), out.toDb(), balance.toDb(), seq, households * 10, "0000030"});
 }
 
 Database openFile(const QString &file)
 {
     static int n = 0;
     return Database::openSqlite(file, QStringLiteral("backup-test-%1").arg(++n));
+}
+
+// Changes a backup file with the sqlite3 shell, as a hand or another program would.
+void shell(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {file, sql});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+}
+
+QByteArray checksum(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result().toHex();
+}
+
+// What a database is, to the byte where it is a file: its rows, and on SQLite its files.
+struct Books {
+    QMap<QString, QStringList> rows;
+    QByteArray main, wal;
+    bool operator==(const Books &o) const { return rows == o.rows && main == o.main && wal == o.wal; }
+};
+
+Books books(const TestDatabase &t)
+{
+    Books b;
+    b.rows = dumpAll(t.db());
+    if (!t.isMysql()) {
+        b.main = checksum(t.settings().path);
+        b.wal = checksum(t.settings().path + "-wal");
+    }
+    return b;
+}
+
+int runCommand(const QStringList &args, const AppSettings &settings, QString *errText = nullptr)
+{
+    QString outText, err;
+    QTextStream out(&outText), errStream(&err);
+    const int rc = DataCommand::run(QStringList{"khairat"} + args, settings, out, errStream);
+    errStream.flush();
+    if (errText)
+        *errText = err;
+    return rc;
+}
+
+// The whole ledger of `postings` rows, made fast in one transaction.
+void bigLedger(const Database &db, int postings)
+{
+    TransactionGuard guard(db);
+    QSqlQuery q =
+        db.prepare(QStringLiteral("INSERT INTO transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, "
+                                  "keluar, bakiakhir, usr, masa, "
+                                  "bulan, tahun, ahli, bank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= postings; ++i) {
+        const QVariant values[] = {QStringLiteral("%1").arg(i, 6, 10, QChar(u'0')),
+                                   "2024-01-05",
+                                   "DRMA",
+                                   "DERMA",
+                                   QString::number(i - 1),
+                                   "1",
+                                   QVariant(QMetaType::fromType<QString>()),
+                                   QString::number(i),
+                                   "ADMIN",
+                                   "05/01/2024 10:00:00",
+                                   "1",
+                                   "2024",
+                                   QVariant(QMetaType::fromType<QString>()),
+                                   QVariant(QMetaType::fromType<QString>())};
+        for (int c = 0; c < 14; ++c)
+            q.bindValue(c, values[c]);
+        Database::execPrepared(q);
+    }
+    db.exec(QStringLiteral(
+                "UPDATE params SET jumlahmasuk = ?, jumlahkeluar = '0', bakisemasa = ?, last_seqno = ?"),
+            {QString::number(postings), QString::number(postings), postings});
+    guard.commit();
 }
 } // namespace
 
@@ -133,6 +228,12 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void backupAndRestoreFromTheMenu();
+    void restoreRefuses_data();
+    void restoreRefuses();
+    void restoreNeverWritesTheBackup();
+    void backupKilledPartWay();
+    void namesWithinOneSecond();
+    void restoreFromTheMenuAsksOnFindings();
 };
 
 void TestBackup::roundTripAndMoves_data()
@@ -311,8 +412,9 @@ void TestBackup::commandLine()
     QFile ini(dir.filePath("khairat.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     QTextStream iniText(&ini);
-    iniText << "[database]\ndriver=" << settings.driver << "\npath=" << settings.path << "\nhost=" << settings.host
-            << "\nport=" << settings.port << "\nname=" << settings.name << "\nuser=" << settings.user << "\n";
+    iniText << "[database]\ndriver=" << settings.driver << "\npath=" << settings.path
+            << "\nhost=" << settings.host << "\nport=" << settings.port << "\nname=" << settings.name
+            << "\nuser=" << settings.user << "\n";
     iniText.flush();
     ini.close();
     QProcess program;
@@ -344,20 +446,20 @@ void TestBackup::integrityCheck_data()
         << QStringList{"UPDATE transaksi SET bakiawal = '1', bakiakhir = '61.1234' WHERE seqno = '000002'"}
         << "Rantaian baki terputus"
         << "seqno 000002";
-    QTest::newRow("closing balance wrong") << QStringList{"UPDATE transaksi SET masuk = '61' WHERE seqno = '000001'"}
-                                           << "Baki akhir tidak sama"
-                                           << "seqno 000001";
-    QTest::newRow("seqno missing") << QStringList{"UPDATE transaksi SET seqno = '000007' WHERE seqno = '000004'"}
-                                   << "tertinggal"
-                                   << "000007";
-    QTest::newRow("seqno twice") << QStringList{"UPDATE transaksi SET seqno = '000002' WHERE seqno = '000003'"}
-                                 << "berulang"
-                                 << "000002";
+    QTest::newRow("closing balance wrong")
+        << QStringList{"UPDATE transaksi SET masuk = '61' WHERE seqno = '000001'"} << "Baki akhir tidak sama"
+        << "seqno 000001";
+    QTest::newRow("seqno missing")
+        << QStringList{"UPDATE transaksi SET seqno = '000007' WHERE seqno = '000004'"} << "tertinggal"
+        << "000007";
+    QTest::newRow("seqno twice")
+        << QStringList{"UPDATE transaksi SET seqno = '000002' WHERE seqno = '000003'"} << "berulang"
+        << "000002";
     QTest::newRow("totals off") << QStringList{"UPDATE params SET jumlahmasuk = '1000'"} << "params"
                                 << "jumlahmasuk";
-    QTest::newRow("person without household") << QStringList{"UPDATE ahli SET akaunid = 99 WHERE nama = 'NUR'"}
-                                              << "Ahli tanpa isi rumah"
-                                              << "akaunid 99";
+    QTest::newRow("person without household")
+        << QStringList{"UPDATE ahli SET akaunid = 99 WHERE nama = 'NUR'"} << "Ahli tanpa isi rumah"
+        << "akaunid 99";
     QTest::newRow("household without head")
         << QStringList{"UPDATE ahli SET pertalianid = 'ANAK' WHERE nokadpengenalan = '700102-10-5000'"}
         << "Isi rumah tanpa ketua"
@@ -481,7 +583,8 @@ void TestBackup::backupAndRestoreFromTheMenu()
     QVERIFY(messages.last().contains(QLatin1String("ahli: 6")));
     QCOMPARE(dump(t.db(), "kematian").size(), 0);
     window.findChild<QAction *>("MenuItemPulih")->trigger();
-    QVERIFY2(messages.last().startsWith(QLatin1String("Data telah dipulihkan.")), qPrintable(messages.last()));
+    QVERIFY2(messages.last().startsWith(QLatin1String("Data telah dipulihkan.")),
+             qPrintable(messages.last()));
     QCOMPARE(dumpAll(t.db()), before);
     QCOMPARE(QDir(dir.filePath("sandaran")).entryList({"khairat-backup-*.sqlite"}).size(), 1);
 
@@ -491,6 +594,260 @@ void TestBackup::backupAndRestoreFromTheMenu()
     auto *report = window.findChild<QPlainTextEdit *>("integrityReport");
     QVERIFY(report);
     QVERIFY(report->toPlainText().contains(QLatin1String("jumlahkeluar 07.00")));
+}
+
+void TestBackup::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("forceRestores");
+    const QString incomplete = Backup::incompleteMessage();
+    QTest::newRow("truncated") << "truncate" << incomplete << false;
+    QTest::newRow("not an SQLite file") << "text" << incomplete << false;
+    QTest::newRow("marker emptied") << "DELETE FROM khairat_backup;" << incomplete << false;
+    QTest::newRow("completion mark gone")
+        << "DELETE FROM khairat_backup WHERE kunci = 'lengkap';" << incomplete << false;
+    QTest::newRow("rows gone") << "DELETE FROM ahli WHERE pertalianid = 'ANAK';" << incomplete << false;
+    QTest::newRow("last balance changed")
+        << "UPDATE khairat_backup SET nilai = '999' WHERE kunci = 'baki_akhir';" << incomplete << false;
+    QTest::newRow("no params row")
+        << "DELETE FROM params; UPDATE khairat_backup SET nilai = '0' WHERE kunci = 'baris_params';"
+        << Backup::noParamsMessage() << false;
+    QTest::newRow("no level 1 user") << "UPDATE user SET level = '2';" << Backup::noLevelOneUserMessage()
+                                     << false;
+    QTest::newRow("balance chain edited")
+        << "UPDATE transaksi SET bakiawal = '1', bakiakhir = '61.1234' WHERE seqno = '000002';"
+        << Backup::findingsMessage() << true;
+    QTest::newRow("sequence number edited") << "UPDATE transaksi SET seqno = '000009' WHERE seqno = '000004';"
+                                            << Backup::findingsMessage() << true;
+    QTest::newRow("totals edited") << "UPDATE params SET jumlahmasuk = '1000';" << Backup::findingsMessage()
+                                   << true;
+}
+
+// A backup that is not complete and sound replaces nothing: not on the command line (exit 1,
+// the cause on the error stream), not with --force unless only the integrity check found fault.
+void TestBackup::restoreRefuses()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    QFETCH(bool, forceRestores);
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("khairat-backup-20240101-000000.sqlite");
+    Backup::write(source.db(), file);
+    if (damage == QLatin1String("truncate")) {
+        QFile f(file);
+        QVERIFY(f.resize(f.size() / 2));
+    } else if (damage == QLatin1String("text")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("bukan pangkalan data\n");
+    } else {
+        shell(file, damage);
+    }
+    const QByteArray fileSum = checksum(file);
+
+    TestDatabase target(KHAIRAT_BACKEND());
+    seed(target.db(), 5);
+    AppSettings settings = target.settings();
+    settings.backupFolder = dir.filePath("sebelum");
+    const Books before = books(target);
+    QString err;
+    QCOMPARE(runCommand({"--restore", file}, settings, &err), int(DataCommand::Failed));
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY(books(target) == before);
+    QCOMPARE(checksum(file), fileSum);
+    QVERIFY(!QFileInfo::exists(dir.filePath("sebelum")) || QDir(dir.filePath("sebelum")).isEmpty());
+
+    const int forced = runCommand({"--restore", file, "--force"}, settings, &err);
+    QCOMPARE(checksum(file), fileSum);
+    if (!forceRestores) {
+        QCOMPARE(forced, int(DataCommand::Failed));
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(books(target) == before);
+        QVERIFY_THROWS_EXCEPTION(DbRefusal, Backup::restore(target.db(), file, true));
+        return;
+    }
+    QCOMPARE(forced, int(DataCommand::Ok));
+    QVERIFY(!IntegrityCheck::run(target.db()).isEmpty()); // brought back as it was, faults and all
+    QCOMPARE(dumpAll(target.db()).value("user"), dumpAll(source.db()).value("user"));
+}
+
+// The backup is read as it lies: a read-only file restores, and not one byte of it changes.
+void TestBackup::restoreNeverWritesTheBackup()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    const QMap<QString, QStringList> wanted = dumpAll(source.db());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("khairat-backup-20240101-000000.sqlite");
+    Backup::write(source.db(), file);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray sum = checksum(file);
+    const qint64 mtime = QFileInfo(file).lastModified().toMSecsSinceEpoch();
+
+    TestDatabase target(KHAIRAT_BACKEND());
+    seed(target.db(), 5);
+    AppSettings settings = target.settings();
+    settings.backupFolder = dir.filePath("sebelum");
+    QString err;
+    QCOMPARE(runCommand({"--restore", file}, settings, &err), int(DataCommand::Ok));
+    QCOMPARE(dumpAll(target.db()), wanted);
+    QCOMPARE(checksum(file), sum);
+    QCOMPARE(QFileInfo(file).lastModified().toMSecsSinceEpoch(), mtime);
+    for (const char *beside : {"-journal", "-wal", "-shm"})
+        QVERIFY(!QFileInfo::exists(file + beside));
+    // Only finished backups in the folders: no hidden half-written file stays.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+    QCOMPARE(QDir(dir.filePath("sebelum")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// `khairat --backup` killed at random moments: no file ever carries a backup's name unless it
+// is complete, and what a killed one left is refused by a restore.
+void TestBackup::backupKilledPartWay()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    source.db().exec(QStringLiteral("DELETE FROM transaksi"));
+    bigLedger(source.db(), 20000);
+    const Books before = books(source);
+    QTemporaryDir dir;
+    AppSettings settings = source.settings();
+    QFile ini(dir.filePath("khairat.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    QTextStream iniText(&ini);
+    iniText << "[database]\ndriver=" << settings.driver << "\npath=" << settings.path
+            << "\nhost=" << settings.host << "\nport=" << settings.port << "\nname=" << settings.name
+            << "\nuser=" << settings.user << "\n";
+    iniText.flush();
+    ini.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KHAIRAT_DB_PASSWORD", settings.password);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    // One whole run first: how long a backup takes here.
+    const QString whole = dir.filePath("utuh");
+    QDir().mkpath(whole);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KHAIRAT_EXECUTABLE), {"--config", ini.fileName(), "--backup", whole});
+    QVERIFY(program.waitForFinished(120000));
+    QCOMPARE(program.exitCode(), 0);
+    const qint64 took = qMax<qint64>(timer.elapsed(), 50);
+    QCOMPARE(QDir(whole).entryList({"khairat-backup-*.sqlite"}).size(), 1);
+
+    QRandomGenerator random(20000);
+    int killedWhileWriting = 0;
+    for (int round = 0; round < 4; ++round) {
+        const QString folder = dir.filePath(QStringLiteral("k%1").arg(round));
+        QDir().mkpath(folder);
+        QProcess killed;
+        killed.setProcessEnvironment(env);
+        killed.start(QStringLiteral(KHAIRAT_EXECUTABLE), {"--config", ini.fileName(), "--backup", folder});
+        QVERIFY(killed.waitForStarted());
+        QTest::qSleep(int(took / 4 + random.bounded(took / 2)));
+        killed.kill();
+        killed.waitForFinished();
+        const QStringList named = QDir(folder).entryList({"khairat-backup-*"}, QDir::Files);
+        if (killed.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(killed.exitCode(), 0); // it finished first: a complete backup
+            QCOMPARE(named.size(), 1);
+            Backup::inspect(QDir(folder).filePath(named.first()));
+            continue;
+        }
+        QVERIFY2(named.isEmpty(), qPrintable(named.join(u' ')));
+        for (const QString &left : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (left.endsWith(QLatin1String("-journal")))
+                continue;
+            ++killedWhileWriting;
+            QString err;
+            QCOMPARE(runCommand({"--restore", QDir(folder).filePath(left), "--force"}, settings, &err),
+                     int(DataCommand::Failed));
+            QVERIFY2(err.contains(Backup::incompleteMessage()), qPrintable(err));
+        }
+    }
+    QCOMPARE(dumpAll(source.db()), before.rows);
+    qInfo("backups killed while writing their file: %d of 4", killedWhileWriting);
+}
+
+// Backups and the safety copies of restores, several in one second, each a file of its own.
+void TestBackup::namesWithinOneSecond()
+{
+    TestClock clock(2024, 3, 4, 10, 30);
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db());
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << Backup::writeInto(source.db(), dir.path()).file;
+    QCOMPARE(files, QStringList({dir.filePath("khairat-backup-20240304-103000.sqlite"),
+                                 dir.filePath("khairat-backup-20240304-103000-2.sqlite"),
+                                 dir.filePath("khairat-backup-20240304-103000-3.sqlite")}));
+    AppSettings settings = source.settings();
+    settings.backupFolder = dir.filePath("sebelum");
+    QString err;
+    QCOMPARE(runCommand({"--restore", files[0]}, settings, &err), int(DataCommand::Ok));
+    QCOMPARE(runCommand({"--restore", files[1]}, settings, &err), int(DataCommand::Ok));
+    QCOMPARE(QDir(settings.backupFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QCOMPARE(runCommand({"--backup", dir.path()}, settings, &err), int(DataCommand::Ok));
+    QCOMPARE(QDir(dir.path()).entryList({"khairat-backup-*.sqlite"}).size(), 4);
+}
+
+// The window: a bad backup is refused with its cause; one with integrity findings shows them
+// and asks, "Tidak" leaving the books as they are.
+void TestBackup::restoreFromTheMenuAsksOnFindings()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    seed(t.db());
+    QTemporaryDir dir;
+    const QString good = dir.filePath("khairat-backup-20240101-000000.sqlite");
+    Backup::write(t.db(), good);
+    const QString edited = dir.filePath("khairat-backup-20240101-000001.sqlite");
+    QVERIFY(QFile::copy(good, edited));
+    shell(edited, "UPDATE transaksi SET bakiawal = '1', bakiakhir = '61.1234' WHERE seqno = '000002';");
+    const QString cut = dir.filePath("khairat-backup-20240101-000002.sqlite");
+    QVERIFY(QFile::copy(good, cut));
+    QFile(cut).resize(QFileInfo(cut).size() / 3);
+
+    t.db().exec(QStringLiteral("DELETE FROM kematian"));
+    const Books before = books(t);
+    RecordingMessageService messages;
+    AppContext context;
+    context.db = t.db();
+    context.messages = &messages;
+    context.settings.backupFolder = dir.filePath("sebelum");
+    context.session.userLevel = QStringLiteral("1");
+    MainWindow window(context);
+    QString chosen;
+    window.chooseBackupFile = [&](const QString &) { return chosen; };
+    QAction *pulih = window.findChild<QAction *>("MenuItemPulih");
+
+    chosen = cut;
+    pulih->trigger();
+    QCOMPARE(messages.messages().size(), 1);
+    QCOMPARE(messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(messages.last(), Backup::incompleteMessage());
+    QVERIFY(books(t) == before);
+
+    messages.clear();
+    chosen = edited;
+    messages.scriptAnswers({false});
+    pulih->trigger();
+    QCOMPARE(messages.messages().size(), 1);
+    QCOMPARE(messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QVERIFY2(messages.last().contains(QLatin1String("Rantaian baki terputus")), qPrintable(messages.last()));
+    QVERIFY(books(t) == before);
+    QVERIFY(!QFileInfo::exists(dir.filePath("sebelum")) || QDir(dir.filePath("sebelum")).isEmpty());
+
+    messages.clear();
+    messages.scriptAnswers({true});
+    pulih->trigger();
+    QVERIFY2(messages.last().startsWith(QLatin1String("Data telah dipulihkan.")),
+             qPrintable(messages.last()));
+    QCOMPARE(dump(t.db(), "kematian").size(), 1);
 }
 
 QTEST_MAIN(TestBackup)

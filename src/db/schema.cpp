@@ -100,8 +100,8 @@ bool indexExists(const Database &db, const Index &index)
                               {index.table, index.name});
         return q.next() && q.value(0).toInt() > 0;
     }
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name});
     return q.next() && q.value(0).toInt() > 0;
 }
 
@@ -118,6 +118,28 @@ void widenPasswordColumn(const Database &db)
     const QVariant width = q.value(0);
     if (width.isNull() || width.toLongLong() < 255)
         db.exec(QStringLiteral("ALTER TABLE `user` MODIFY password VARCHAR(255)"));
+}
+
+bool columnExists(const Database &db, const QString &table, const QString &column)
+{
+    QSqlQuery q =
+        db.isMysql()
+            ? db.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                     "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"),
+                      {table, column})
+            : db.exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+                      {table, column});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+// The login's wrong passwords in a row and the moment until which the IC number waits. Nullable,
+// so an older program on the same database inserts and reads users as before.
+void addLoginPacingColumns(const Database &db, const Types &t)
+{
+    if (!columnExists(db, QStringLiteral("user"), QStringLiteral("gagallogin")))
+        db.exec(QStringLiteral("ALTER TABLE `user` ADD COLUMN gagallogin %1 NULL").arg(t.integer));
+    if (!columnExists(db, QStringLiteral("user"), QStringLiteral("tunggusehingga")))
+        db.exec(QStringLiteral("ALTER TABLE `user` ADD COLUMN tunggusehingga %1 NULL").arg(t.text(30)));
 }
 
 // Every password an older installation kept in clear becomes a hash at once, not only at its
@@ -156,8 +178,8 @@ bool Schema::tableExists(const Database &db, const QString &table)
                               {table});
         return q.next() && q.value(0).toInt() > 0;
     }
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
     return q.next() && q.value(0).toInt() > 0;
 }
 
@@ -165,7 +187,8 @@ QStringList Schema::ensure(const Database &db, const Options &options)
 {
     QStringList warnings;
     const Types types = typesFor(db);
-    const QString suffix = db.isMysql() ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString();
+    const QString suffix =
+        db.isMysql() ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString();
 
     bool createdParams = false;
     for (const Table &table : tables(types)) {
@@ -176,6 +199,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     }
 
     widenPasswordColumn(db);
+    addLoginPacingColumns(db, types);
     const bool rewrotePasswords = hashClearPasswords(db);
 
     for (const Index &index : indexes()) {
@@ -196,10 +220,11 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     }
 
     if (createdParams) {
-        db.exec(QStringLiteral("INSERT INTO params (tahun, jumlahmasuk, jumlahkeluar, bakisemasa, bakiawaltahun, "
-                               "last_seqno, akaunid_last, noahlilast) VALUES (?,?,?,?,?,?,?,?)"),
-                {QString::number(options.year), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                 QStringLiteral("0"), 0, 0, QStringLiteral("0000000")});
+        db.exec(
+            QStringLiteral("INSERT INTO params (tahun, jumlahmasuk, jumlahkeluar, bakisemasa, bakiawaltahun, "
+                           "last_seqno, akaunid_last, noahlilast) VALUES (?,?,?,?,?,?,?,?)"),
+            {QString::number(options.year), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+             QStringLiteral("0"), 0, 0, QStringLiteral("0000000")});
     }
 
     QSqlQuery users = db.exec(QStringLiteral("SELECT COUNT(*) FROM `user`"));

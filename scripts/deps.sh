@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libqt6sql6-mysql libqt6sql6-sqlite libqt6svg6 libxlsxwriter-dev libsodium-dev libqpdf-dev qpdf poppler-utils zlib1g-dev
-  mariadb-server mariadb-client fonts-dejavu-core fonts-liberation xvfb xauth libgl-dev)
+  mariadb-server mariadb-client openssl fonts-dejavu-core fonts-liberation xvfb xauth libgl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -32,7 +32,10 @@ qint64 serverIdOf(const QString &name)
     return serverIds.value(name);
 }
 
-QString head(const QString &sql) { return sql.simplified().left(80); }
+QString head(const QString &sql)
+{
+    return sql.simplified().left(80);
+}
 
 // Statements kept prepared per connection for execKept(). A connection's pool goes when it is
 // closed or opened again: its statements belong to the old session. The generation tells a
@@ -87,7 +90,8 @@ void giveBack(const QString &name, const QString &sql, quint64 generation, QSqlQ
 Database Database::open(const AppSettings &s, const QString &connectionName)
 {
     if (s.isMysql())
-        return openMysql(s.host, s.port, s.name, s.user, s.password, connectionName);
+        return openMysql(s.host, s.port, s.name, s.user, s.password, connectionName,
+                         {s.sslCa, s.sslCert, s.sslKey});
     if (s.driver != QLatin1String("sqlite"))
         throw DbError(QStringLiteral("Pemacu pangkalan data tidak dikenali: %1").arg(s.driver));
     return openSqlite(s.path, connectionName);
@@ -104,7 +108,7 @@ Database Database::openSqlite(const QString &path, const QString &connectionName
 }
 
 Database Database::openMysql(const QString &host, int port, const QString &name, const QString &user,
-                             const QString &password, const QString &connectionName)
+                             const QString &password, const QString &connectionName, const Tls &tls)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
     db.setHostName(host);
@@ -112,7 +116,12 @@ Database Database::openMysql(const QString &host, int port, const QString &name,
     db.setDatabaseName(name);
     db.setUserName(user);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+    for (const auto &[option, file] :
+         {std::pair{"SSL_CA", tls.ca}, {"SSL_CERT", tls.cert}, {"SSL_KEY", tls.key}})
+        if (!file.isEmpty())
+            options << QLatin1String(option) + QLatin1Char('=') + file;
+    db.setConnectOptions(options.join(u';'));
     return finishOpen(db, Backend::Mysql, connectionName);
 }
 
@@ -127,7 +136,12 @@ Database Database::finishOpen(QSqlDatabase db, Backend backend, const QString &c
     // Statements of an earlier connection under the same name belong to it.
     dropPool(connectionName);
     Database d(backend, connectionName);
-    d.setUpSession();
+    try {
+        d.setUpSession();
+    } catch (...) {
+        d.close(); // a session refused here (not encrypted) leaves no connection behind
+        throw;
+    }
     return d;
 }
 
@@ -139,7 +153,8 @@ void Database::setUpSession() const
                                 // A posting that cannot get the totals row within a few seconds
                                 // fails instead of hanging.
                                 QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5")}
-                  : QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=OFF"),
+                  : QStringList{QStringLiteral("PRAGMA journal_mode=WAL"),
+                                QStringLiteral("PRAGMA foreign_keys=OFF"),
                                 // Freed space is overwritten, so no deleted text (an old password)
                                 // stays readable in the file.
                                 QStringLiteral("PRAGMA secure_delete=ON")};
@@ -149,9 +164,30 @@ void Database::setUpSession() const
             throw DbError(sql, q.lastError());
     }
     if (isMysql()) {
+        requireEncryption();
         QSqlQuery q(db());
         if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
             setServerId(m_name, q.value(0).toLongLong());
+    }
+}
+
+QString Database::notEncryptedMessage()
+{
+    return QStringLiteral("Sambungan ke pelayan pangkalan data tidak disulitkan (TLS), walaupun tetapan "
+                          "database/ssl_ca meminta sambungan yang disulitkan. Program tidak diteruskan.");
+}
+
+// A client library may fall back to a plain session; with an authority set that is refused.
+void Database::requireEncryption() const
+{
+    if (!db().connectOptions().split(u';').filter(QStringLiteral("SSL_CA=")).isEmpty()) {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'")))
+            throw DbError(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'"), q.lastError());
+        if (!q.next() || q.value(1).toString().isEmpty()) {
+            q.finish();
+            throw DbError(notEncryptedMessage());
+        }
     }
 }
 
@@ -174,7 +210,8 @@ void Database::reconnect() const
     dropPool(m_name);
     QSqlDatabase d = db();
     if (!d.isValid())
-        throw DbError(QStringLiteral("Sambungan pangkalan data telah ditutup"), DbError::Kind::ConnectionLost);
+        throw DbError(QStringLiteral("Sambungan pangkalan data telah ditutup"),
+                      DbError::Kind::ConnectionLost);
     d.close();
     if (!d.open()) {
         const QString cause = d.lastError().text();
@@ -191,7 +228,10 @@ void Database::reconnect() const
     Log::write(QStringLiteral("Sambungan ke pangkalan data dibuka semula."));
 }
 
-bool Database::mayReconnect() const { return !m_name.isEmpty() && !TransactionGuard::isOpen(*this); }
+bool Database::mayReconnect() const
+{
+    return !m_name.isEmpty() && !TransactionGuard::isOpen(*this);
+}
 
 void Database::openIfClosed() const
 {
@@ -249,7 +289,8 @@ QSqlQuery Database::exec(const QString &sql, std::initializer_list<QVariant> val
 }
 
 Database::Kept::Kept(QSqlQuery query, QString connection, QString sql, quint64 generation)
-    : m_query(std::move(query)), m_connection(std::move(connection)), m_sql(std::move(sql)), m_generation(generation)
+    : m_query(std::move(query)), m_connection(std::move(connection)), m_sql(std::move(sql)),
+      m_generation(generation)
 {
 }
 
@@ -317,15 +358,20 @@ QString Database::intCast(const QString &column) const
                      : QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
 }
 
-int Database::settleTimeoutMs() { return settleMs; }
-void Database::setSettleTimeoutMs(int ms) { settleMs = ms; }
+int Database::settleTimeoutMs()
+{
+    return settleMs;
+}
+void Database::setSettleTimeoutMs(int ms)
+{
+    settleMs = ms;
+}
 
 // A session whose client is gone may still be running its commit (a network cut is seen late
 // by the server): end it and wait until it has gone, so its transaction is final.
 void Database::endOldSession(qint64 serverId) const
 {
-    const QString listed =
-        QStringLiteral("select count(*) from information_schema.PROCESSLIST where ID = ?");
+    const QString listed = QStringLiteral("select count(*) from information_schema.PROCESSLIST where ID = ?");
     QDeadlineTimer deadline(settleMs);
     bool killed = false;
     for (;;) {
@@ -339,7 +385,8 @@ void Database::endOldSession(qint64 serverId) const
             killed = true;
         }
         if (deadline.hasExpired())
-            throw DbError(QStringLiteral("Sesi lama pangkalan data masih berjalan"), DbError::Kind::OutcomeUnknown);
+            throw DbError(QStringLiteral("Sesi lama pangkalan data masih berjalan"),
+                          DbError::Kind::OutcomeUnknown);
         QThread::msleep(50);
     }
 }
@@ -359,7 +406,8 @@ bool Database::settleLostCommit(const std::function<bool()> &isSaved) const
             return saved;
         } catch (const DbError &e) {
             if (!e.isConnectionLost() || deadline.hasExpired()) {
-                Log::write(QStringLiteral("Keputusan commit yang terputus tidak dapat dipastikan: ") + e.message());
+                Log::write(QStringLiteral("Keputusan commit yang terputus tidak dapat dipastikan: ") +
+                           e.message());
                 throw DbError(QStringLiteral("Keputusan simpanan tidak dapat dipastikan: ") + e.message(),
                               DbError::Kind::OutcomeUnknown);
             }

@@ -22,11 +22,22 @@ class Database {
 public:
     enum class Backend { Sqlite, Mysql };
 
+    // TLS to the server: the authority that signed its certificate, and the desk's own
+    // certificate and key for an account that asks for one. With an authority the session
+    // must be encrypted, or opening it fails.
+    struct Tls {
+        QString ca;
+        QString cert;
+        QString key;
+    };
+
     // Opens a connection under its own name; throws DbError with the cause when it fails.
     static Database open(const AppSettings &settings, const QString &connectionName);
     static Database openSqlite(const QString &path, const QString &connectionName);
     static Database openMysql(const QString &host, int port, const QString &name, const QString &user,
-                              const QString &password, const QString &connectionName);
+                              const QString &password, const QString &connectionName, const Tls &tls = {});
+    // The plain cause when a session that must be encrypted is not.
+    static QString notEncryptedMessage();
 
     // Another connection to the same database with the same settings, for work on another
     // thread: call it on the thread that will use the connection, and close it there.
@@ -92,6 +103,7 @@ private:
     Database(Backend backend, QString name) : m_backend(backend), m_name(std::move(name)) {}
     static Database finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName);
     void setUpSession() const;
+    void requireEncryption() const;
     void openIfClosed() const;
     bool mayReconnect() const;
     // Runs attempt(); when it fails on a connection the server dropped, outside a transaction,

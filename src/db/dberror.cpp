@@ -9,10 +9,8 @@ struct Tag {
 };
 // "[db:error]" marks driver detail of no particular kind.
 constexpr Tag tags[] = {
-    {DbError::Kind::ConnectionLost, "[db:lost]"},
-    {DbError::Kind::LockTimeout, "[db:lock]"},
-    {DbError::Kind::Duplicate, "[db:duplicate]"},
-    {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
+    {DbError::Kind::ConnectionLost, "[db:lost]"}, {DbError::Kind::LockTimeout, "[db:lock]"},
+    {DbError::Kind::Duplicate, "[db:duplicate]"}, {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
     {DbError::Kind::Other, "[db:error]"},
 };
 
@@ -32,7 +30,8 @@ struct Wording {
 constexpr Wording wordings[] = {
     {DbError::Kind::ConnectionLost, "gone away|lost connection|can't connect|connection was killed|"
                                     "server shutdown|disconnected by the server|database not open"},
-    {DbError::Kind::LockTimeout, "lock wait timeout|deadlock found|database is locked|database table is locked"},
+    {DbError::Kind::LockTimeout,
+     "lock wait timeout|deadlock found|database is locked|database table is locked"},
     {DbError::Kind::Duplicate, "duplicate entry|unique constraint failed|primary key constraint failed"},
 };
 
@@ -62,9 +61,11 @@ DbError::DbError(const QString &message, Kind kind)
 DbError::DbError(const QString &what, const QSqlError &error)
     : std::runtime_error(
           tagged(what + QStringLiteral(": ") +
-                     (error.text().trimmed().isEmpty() ? QStringLiteral("ralat tidak diketahui") : error.text()) +
-                     (error.nativeErrorCode().isEmpty() ? QString()
-                                                        : QStringLiteral(" (%1)").arg(error.nativeErrorCode())),
+                     (error.text().trimmed().isEmpty() ? QStringLiteral("ralat tidak diketahui")
+                                                       : error.text()) +
+                     (error.nativeErrorCode().isEmpty()
+                          ? QString()
+                          : QStringLiteral(" (%1)").arg(error.nativeErrorCode())),
                  classify(error), true)
               .toStdString()),
       m_kind(classify(error))
@@ -86,6 +87,9 @@ DbError::Kind DbError::classify(const QSqlError &error)
     if (!isNumber)
         return Kind::Other;
     switch (code) {
+    case 2026: // TLS error: a session the server ended reads as one; a refused certificate does not
+        return text.contains(QLatin1String("certificate"), Qt::CaseInsensitive) ? Kind::Other
+                                                                                : Kind::ConnectionLost;
     case 1053: // server shutdown in progress
     case 1927: // connection killed
     case 2002: // cannot connect (socket)

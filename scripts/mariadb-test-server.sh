@@ -37,11 +37,13 @@ install)
   ;;
 run)
   port=${3:?port}
+  # KHAIRAT_TEST_MYSQL_NO_TLS=1: a server that offers no TLS at all.
+  tls=(--ssl-ca="$data/tls/ca.pem" --ssl-cert="$data/tls/server.pem" --ssl-key="$data/tls/server-key.pem")
+  [ "${KHAIRAT_TEST_MYSQL_NO_TLS:-}" = 1 ] && tls=()
   exec mariadbd --no-defaults --user=root --datadir="$data/db" --socket="$sock" --port="$port" \
     --bind-address=127.0.0.1 --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --innodb-log-file-size=16M --skip-name-resolve --pid-file="$data/mysqld.pid" \
-    --log-error="$data/error.log" \
-    --ssl-ca="$data/tls/ca.pem" --ssl-cert="$data/tls/server.pem" --ssl-key="$data/tls/server-key.pem"
+    --log-error="$data/error.log" "${tls[@]}"
   ;;
 wait)
   pid=${3:?server pid}

@@ -243,6 +243,8 @@ void LoginWindow::FormActivate()
 {
     if (ui->TabControl1->currentIndex() == LoginPage)
         ui->Edit1->setFocus();
+    else if (m_tukarpassword)
+        ui->Edit2->setFocus(); // the current password, first on the change page
     else
         ui->Edit3->setFocus(); // the IC field is on the hidden page
 }

@@ -868,6 +868,7 @@ void TestLogin::changeFromMenuAsksCurrentPassword()
     QVERIFY(d.edit("Edit2")->text().isEmpty());
     QCOMPARE(d.edit("Edit2")->echoMode(), QLineEdit::Password);
     QVERIFY(d.login->findChild<QLabel *>(QStringLiteral("Label6"))->isVisibleTo(d.login));
+    QCOMPARE(d.login->focusWidget(), d.edit("Edit2"));
 
     d.edit("Edit2")->setText(current);
     d.typeNewPassword(QStringLiteral("Baru9"), QStringLiteral("Baru9"));

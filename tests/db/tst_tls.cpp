@@ -2,6 +2,7 @@
 #include "core/appsettings.h"
 #include "db/database.h"
 #include "support/recordingmessageservice.h"
+#include "support/restartableserver.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -23,6 +24,7 @@ private slots:
     void accountRequiringTls();
     void startupRefusesPlainly();
     void reconnectStaysEncrypted();
+    void serverWithoutTlsRefused();
 
 private:
     AppSettings settings(const QString &user, const QString &ca, const QString &cert = {},
@@ -168,6 +170,32 @@ void TestTls::reconnectStaysEncrypted()
     QVERIFY(again.value(0).toLongLong() != first);
     again.finish();
     QVERIFY(!cipherOf(db).isEmpty());
+    db.close();
+}
+
+// With an authority set, a server that offers no TLS is never used in the clear.
+void TestTls::serverWithoutTlsRefused()
+{
+    qputenv("KHAIRAT_TEST_MYSQL_NO_TLS", "1");
+    RestartableServer server;
+    qunsetenv("KHAIRAT_TEST_MYSQL_NO_TLS");
+    AppSettings s;
+    s.driver = QStringLiteral("mysql");
+    s.port = server.port();
+    s.name = server.createDatabase();
+    s.user = QStringLiteral("root");
+    s.sslCa = tls("ca.pem");
+    try {
+        Database db = Database::open(s, QStringLiteral("plain"));
+        db.close();
+        QFAIL("a session without TLS was used");
+    } catch (const DbError &e) {
+        qInfo("refused: %s", e.what());
+    }
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("plain")));
+    s.sslCa.clear();
+    Database db = Database::open(s, QStringLiteral("plain"));
+    QVERIFY(cipherOf(db).isEmpty());
     db.close();
 }
 

@@ -190,7 +190,8 @@ void TestTls::serverWithoutTlsRefused()
         db.close();
         QFAIL("a session without TLS was used");
     } catch (const DbError &e) {
-        qInfo("refused: %s", e.what());
+        // The client library falls back to a plain session here: the program's own check refuses it.
+        QVERIFY2(e.message().contains(Database::notEncryptedMessage()), e.what());
     }
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("plain")));
     s.sslCa.clear();

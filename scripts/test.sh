@@ -18,6 +18,8 @@ trap stop EXIT
 
 export KHAIRAT_TEST_MYSQL_HOST=127.0.0.1 KHAIRAT_TEST_MYSQL_PORT="$port" KHAIRAT_TEST_MYSQL_USER=root
 export KHAIRAT_TEST_MYSQL_PASSWORD=""
+# The server's private authority and certificates, for the tests of encrypted sessions.
+export KHAIRAT_TEST_MYSQL_TLS="$data/tls"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$root/$build/xdg-runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -1,16 +1,18 @@
 #include "loginwindow.h"
 
-#include "ui/appcontext.h"
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "mainwindow.h"
+#include "ui/appcontext.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
-#include "ui_loginwindow.h"
 #include "ui/uppercasevalidator.h"
+#include "ui_loginwindow.h"
 #include "users/userstore.h"
 
+#include <QDateTime>
 #include <QEvent>
+#include <QGridLayout>
 #include <QIcon>
 
 LoginWindow::LoginWindow(AppContext &context, MainWindow &mainWindow, QWidget *parent)
@@ -21,6 +23,9 @@ LoginWindow::LoginWindow(AppContext &context, MainWindow &mainWindow, QWidget *p
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(464, 288);
     UpperCaseValidator::apply(ui->Edit1);
+    int rowSpan = 0, columnSpan = 0;
+    ui->loginGrid->getItemPosition(ui->loginGrid->indexOf(ui->Edit2), &m_passwordRow, &m_passwordColumn,
+                                   &rowSpan, &columnSpan);
     ui->Image1->setPixmap(QIcon(QStringLiteral(":/images/user.svg")).pixmap(96, 96));
 
     connect(ui->Button1, &QPushButton::clicked, this, &LoginWindow::Button1Click);
@@ -37,6 +42,7 @@ LoginWindow::~LoginWindow()
 
 void LoginWindow::setPage(PageIndex page)
 {
+    placePasswordField(page);
     ui->TabControl1->setCurrentIndex(page);
     // Enter presses the page's own first button.
     ui->Button1->setDefault(page == LoginPage);
@@ -45,10 +51,44 @@ void LoginWindow::setPage(PageIndex page)
 
 void LoginWindow::prepareChange()
 {
+    m_tukarpassword = true;
     setPage(PasswordPage);
     clearNewPassword();
-    m_tukarpassword = true;
     ui->Button4->setEnabled(true);
+}
+
+void LoginWindow::placePasswordField(PageIndex page)
+{
+    const bool askCurrent = page == PasswordPage && m_tukarpassword;
+    ui->Label6->setVisible(askCurrent);
+    if (askCurrent) {
+        ui->passwordGrid->addWidget(ui->Edit2, 1, 0);
+        setTabOrder(ui->Edit2, ui->Edit3);
+    } else {
+        ui->loginGrid->addWidget(ui->Edit2, m_passwordRow, m_passwordColumn);
+        setTabOrder(ui->Edit1, ui->Edit2);
+        setTabOrder(ui->Edit2, ui->Button1);
+    }
+    ui->Edit2->show();
+}
+
+void LoginWindow::showWaiting(const QDateTime &until)
+{
+    // The minute shown is one at which the wait is over.
+    QDateTime shown = until.toLocalTime();
+    if (shown.time().second() != 0 || shown.time().msec() != 0)
+        shown = shown.addSecs(60 - shown.time().second()).addMSecs(-shown.time().msec());
+    m_context.messages->information(QStringLiteral("Terlalu banyak cubaan log masuk. Cuba semula selepas %1.")
+                                        .arg(shown.toString(QStringLiteral("HH:mm"))));
+    ui->Edit2->selectAll();
+    ui->Edit2->setFocus();
+}
+
+void LoginWindow::passwordRefused()
+{
+    m_context.messages->information(QStringLiteral("Salah katalaluan!..."));
+    ui->Edit2->selectAll();
+    ui->Edit2->setFocus();
 }
 
 void LoginWindow::reject()
@@ -74,9 +114,10 @@ void LoginWindow::Button1Click()
         ui->Edit1->setFocus();
         return;
     case UserStore::LoginResult::WrongPassword:
-        m_context.messages->information(QStringLiteral("Salah katalaluan!..."));
-        ui->Edit2->selectAll();
-        ui->Edit2->setFocus();
+        passwordRefused();
+        return;
+    case UserStore::LoginResult::Waiting:
+        showWaiting(login.waitUntil);
         return;
     case UserStore::LoginResult::FirstLogin:
         m_context.messages->information(QStringLiteral("Login kali pertama, sila tukar katalaluan"));
@@ -108,6 +149,8 @@ void LoginWindow::loggedIn(const QString &nama, const QString &level)
     m_main.setWindowTitle(QStringLiteral("Khairat Tambirah: Login--> ") + nama + QStringLiteral("  ") +
                           DateText::shortDateTime(Clock::now()));
     m_main.enableEntriesForLevel(level);
+    // The password does not stay in a hidden field for the rest of the run.
+    ui->Edit2->clear();
     accept();
 }
 
@@ -129,6 +172,21 @@ void LoginWindow::Button3Click()
         return;
     }
     try {
+        // From the menu the desk may have been left unattended: the current password first.
+        if (m_tukarpassword) {
+            const UserStore::Login current =
+                UserStore(m_context.db)
+                    .checkLogin(ui->Edit1->text(), ui->Edit2->text(), m_context.settings.initialPassword);
+            if (current.result == UserStore::LoginResult::Waiting) {
+                showWaiting(current.waitUntil);
+                return;
+            }
+            if (current.result != UserStore::LoginResult::Success &&
+                current.result != UserStore::LoginResult::FirstLogin) {
+                passwordRefused();
+                return;
+            }
+        }
         // The IC number still standing on the login page: the user changes his own password.
         UserStore(m_context.db).setPassword(ui->Edit1->text(), password);
     } catch (const std::exception &e) {
@@ -154,6 +212,8 @@ void LoginWindow::clearNewPassword()
 {
     ui->Edit3->clear();
     ui->Edit4->clear();
+    if (m_tukarpassword)
+        ui->Edit2->clear();
 }
 
 void LoginWindow::Button4Click()
@@ -183,6 +243,8 @@ void LoginWindow::FormActivate()
 {
     if (ui->TabControl1->currentIndex() == LoginPage)
         ui->Edit1->setFocus();
+    else if (m_tukarpassword)
+        ui->Edit2->setFocus(); // the current password, first on the change page
     else
         ui->Edit3->setFocus(); // the IC field is on the hidden page
 }

@@ -7,6 +7,7 @@ class LoginWindow;
 }
 struct AppContext;
 class MainWindow;
+class QDateTime;
 
 // The login window TFlogin: page 0 logs a user in, page 1 sets a new password (forced at the
 // first login, or opened from the menu). No close box; Escape does not close it either: it
@@ -43,6 +44,12 @@ protected:
 private:
     void FormActivate();
     void clearNewPassword();
+    // The password field Edit2 stands on the change page when the change comes from the menu
+    // (the current password is asked there), else on the login page.
+    void placePasswordField(PageIndex page);
+    // Too many wrong passwords: the IC number waits until the moment given.
+    void showWaiting(const QDateTime &until);
+    void passwordRefused();
     void loggedIn(const QString &nama, const QString &level);
 
     AppContext &m_context;
@@ -50,4 +57,6 @@ private:
     Ui::LoginWindow *ui;
     bool m_tukarpassword = false;
     bool m_focusOnActivate = false;
+    int m_passwordRow = 0; // Edit2's place on the login page
+    int m_passwordColumn = 0;
 };

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "core/appsettings.h"
 #include "core/log.h"
+#include "core/privatefiles.h"
 #include "ui/filedialogs.h"
 
 #include <QApplication>
@@ -29,12 +30,18 @@ int runDataCommand(int argc, char *argv[])
     const AppSettings settings = AppSettings::load(AppSettings::configPath(QCoreApplication::arguments()));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!settings.isMysql())
+        PrivateFiles::narrowBooks(settings.path);
+    if (const QString exposed = PrivateFiles::checkSettingsFile(settings.configFile); !exposed.isEmpty())
+        err << "khairat: " << exposed << "\n";
     return DataCommand::run(QCoreApplication::arguments(), settings, out, err);
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before anything is written: every file the program makes is its user's alone.
+    PrivateFiles::restrictNewFiles();
     // --help, --version and a wrong option are answered before any application object: they
     // need no display.
     {

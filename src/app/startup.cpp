@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/privatefiles.h"
 #include "db/schema.h"
 #include "internetprobe.h"
 #include "members/membershipstore.h"
@@ -13,6 +14,13 @@
 int Startup::formCreate()
 {
     const AppSettings &settings = m_context.settings;
+    // An older installation left its books and log readable by every local user.
+    if (!settings.isMysql())
+        PrivateFiles::narrowBooks(settings.path);
+    PrivateFiles::narrowLog(Log::file());
+    if (const QString exposed = PrivateFiles::checkSettingsFile(settings.configFile); !exposed.isEmpty())
+        m_context.messages->information(exposed);
+
     if (settings.probeEnabled && !CheckInternet(settings).run()) {
         m_context.messages->error(CheckInternet::failureMessage());
         return NoInternet;

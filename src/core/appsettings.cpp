@@ -44,6 +44,9 @@ AppSettings AppSettings::load(const QString &file)
     s.name = ini.value("database/name", s.name).toString();
     s.user = ini.value("database/user", s.user).toString();
     s.password = ini.value("database/password").toString();
+    s.sslCa = ini.value("database/ssl_ca").toString();
+    s.sslCert = ini.value("database/ssl_cert").toString();
+    s.sslKey = ini.value("database/ssl_key").toString();
     if (qEnvironmentVariableIsSet("KHAIRAT_DB_PASSWORD"))
         s.password = qEnvironmentVariable("KHAIRAT_DB_PASSWORD");
 

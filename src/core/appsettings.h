@@ -14,6 +14,9 @@ struct AppSettings {
     QString name = QStringLiteral("bkttambi_khairat");
     QString user;
     QString password;
+    QString sslCa;   // the authority that signed the server's certificate: TLS required
+    QString sslCert; // the desk's certificate and key, for an account that asks for them
+    QString sslKey;
 
     bool probeEnabled = false;
     QString probeHost = QStringLiteral("www.google.com");
@@ -26,7 +29,7 @@ struct AppSettings {
     QString societyAddress;
 
     QString outputFolder;
-    QString backupFolder; // proposed for backups; the output folder unless set
+    QString backupFolder;        // proposed for backups; the output folder unless set
     bool exportOpenAfter = true; // open the written workbook with the desk's spreadsheet program
 
     QString initialPassword = QStringLiteral("73950264");

@@ -8,3 +8,12 @@ std::optional<int> IcNumber::age(const QString &ic, int currentYear, bool child)
     const int birthYear = (yy < 40 && child) ? 2000 + yy : 1900 + yy;
     return currentYear - birthYear;
 }
+
+QString IcNumber::masked(const QString &ic)
+{
+    QString bare = ic.trimmed();
+    bare.remove(u'-');
+    if (bare.size() <= 4)
+        return QString(bare.size(), u'*');
+    return bare.left(2) + QString(bare.size() - 4, u'*') + bare.right(2);
+}

@@ -14,4 +14,7 @@ public:
     // Age in whole years with no birthday adjustment; a child's two-digit year below 40 is
     // counted from 2000, everyone else's from 1900. Empty when the year digits are not digits.
     static std::optional<int> age(const QString &ic, int currentYear, bool child);
+    // For the log: the first two and the last two characters without the hyphens, the rest
+    // as stars ("700101-10-5021" gives "70********21"); a short text is all stars.
+    static QString masked(const QString &ic);
 };

@@ -1,10 +1,13 @@
 #include "log.h"
 
+#include "icnumber.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -35,13 +38,35 @@ QString Log::file()
     return path;
 }
 
+QString Log::withoutMemberData(const QString &text)
+{
+    // A person's IC number with its hyphens (whatever was typed in its places), or twelve
+    // digits in a row.
+    static const QRegularExpression ic(QStringLiteral("(?<!\\w)(\\w{6}-\\w{2}-\\w{4}|\\d{12})(?!\\w)"));
+    // The server quotes the offending value: "Duplicate entry '...'", "Incorrect string value: '...'".
+    static const QRegularExpression quoted(QStringLiteral("(entry|value:?) '(?:[^'\\\\]|\\\\.)*'"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(quoted, QStringLiteral("\\1 '***'"));
+    QString masked;
+    qsizetype from = 0;
+    for (auto it = ic.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        masked.append(QStringView(out).mid(from, m.capturedStart() - from));
+        masked.append(IcNumber::masked(m.captured()));
+        from = m.capturedEnd();
+    }
+    masked.append(QStringView(out).mid(from));
+    return masked;
+}
+
 void Log::write(const QString &text)
 {
     QMutexLocker lock(&mutex);
     if (path.isEmpty())
         return;
     const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
-                             text.simplified() + QLatin1Char('\n'))
+                             withoutMemberData(text.simplified()) + QLatin1Char('\n'))
                                 .toUtf8();
     if (QFileInfo(path).size() + line.size() > limit) {
         const QString old = path + QStringLiteral(".1");

@@ -122,7 +122,8 @@ bool writable(const QString &path)
 Database Database::open(const AppSettings &s, const QString &connectionName)
 {
     if (s.isMysql())
-        return openMysql(s.host, s.port, s.name, s.user, s.password, connectionName);
+        return openMysql(s.host, s.port, s.name, s.user, s.password, connectionName,
+                         {s.sslCa, s.sslCert, s.sslKey});
     if (s.driver != QLatin1String("sqlite"))
         throw DbError(QStringLiteral("Pemacu pangkalan data tidak dikenali: %1").arg(s.driver));
     const QFileInfo file(s.path);
@@ -157,7 +158,7 @@ Database Database::openSqliteReadOnly(const QString &path, const QString &connec
 }
 
 Database Database::openMysql(const QString &host, int port, const QString &name, const QString &user,
-                             const QString &password, const QString &connectionName)
+                             const QString &password, const QString &connectionName, const Tls &tls)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
     db.setHostName(host);
@@ -165,7 +166,12 @@ Database Database::openMysql(const QString &host, int port, const QString &name,
     db.setDatabaseName(name);
     db.setUserName(user);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+    for (const auto &[option, file] :
+         {std::pair{"SSL_CA", tls.ca}, {"SSL_CERT", tls.cert}, {"SSL_KEY", tls.key}})
+        if (!file.isEmpty())
+            options << QLatin1String(option) + QLatin1Char('=') + file;
+    db.setConnectOptions(options.join(u';'));
     return finishOpen(db, Backend::Mysql, connectionName);
 }
 
@@ -206,7 +212,12 @@ Database Database::finishOpen(QSqlDatabase db, Backend backend, const QString &c
     // Statements of an earlier connection under the same name belong to it.
     dropPool(connectionName);
     Database d(backend, connectionName);
-    d.setUpSession();
+    try {
+        d.setUpSession();
+    } catch (...) {
+        d.close(); // a session refused here (not encrypted) leaves no connection behind
+        throw;
+    }
     return d;
 }
 
@@ -229,9 +240,30 @@ void Database::setUpSession() const
             throw DbError(sql, q.lastError());
     }
     if (isMysql()) {
+        requireEncryption();
         QSqlQuery q(db());
         if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
             setServerId(m_name, q.value(0).toLongLong());
+    }
+}
+
+QString Database::notEncryptedMessage()
+{
+    return QStringLiteral("Sambungan ke pelayan pangkalan data tidak disulitkan (TLS), walaupun tetapan "
+                          "database/ssl_ca meminta sambungan yang disulitkan. Program tidak diteruskan.");
+}
+
+// A client library may fall back to a plain session; with an authority set that is refused.
+void Database::requireEncryption() const
+{
+    if (!db().connectOptions().split(u';').filter(QStringLiteral("SSL_CA=")).isEmpty()) {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'")))
+            throw DbError(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'"), q.lastError());
+        if (!q.next() || q.value(1).toString().isEmpty()) {
+            q.finish();
+            throw DbError(notEncryptedMessage());
+        }
     }
 }
 

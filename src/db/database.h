@@ -22,6 +22,15 @@ class Database {
 public:
     enum class Backend { Sqlite, Mysql };
 
+    // TLS to the server: the authority that signed its certificate, and the desk's own
+    // certificate and key for an account that asks for one. With an authority the session
+    // must be encrypted, or opening it fails.
+    struct Tls {
+        QString ca;
+        QString cert;
+        QString key;
+    };
+
     // Opens a connection under its own name; throws DbError with the cause when it fails.
     // The SQLite books of the settings are refused (DbRefusal) when they cannot be written or
     // are another program's file, before anything is written to them.
@@ -34,7 +43,9 @@ public:
     static QString notOurBooksMessage(const QString &path);
     static QString readOnlyMessage(const QString &path);
     static Database openMysql(const QString &host, int port, const QString &name, const QString &user,
-                              const QString &password, const QString &connectionName);
+                              const QString &password, const QString &connectionName, const Tls &tls = {});
+    // The plain cause when a session that must be encrypted is not.
+    static QString notEncryptedMessage();
 
     // Another connection to the same database with the same settings, for work on another
     // thread: call it on the thread that will use the connection, and close it there.
@@ -101,6 +112,7 @@ private:
     static Database finishOpen(QSqlDatabase db, Backend backend, const QString &connectionName,
                                const QString &checkOurs = QString());
     void setUpSession() const;
+    void requireEncryption() const;
     void openIfClosed() const;
     bool mayReconnect() const;
     // Runs attempt(); when it fails on a connection the server dropped, outside a transaction,

@@ -92,6 +92,9 @@ DbError::Kind DbError::classify(const QSqlError &error)
     if (!isNumber)
         return Kind::Other;
     switch (code) {
+    case 2026: // TLS error: a session the server ended reads as one; a refused certificate does not
+        return text.contains(QLatin1String("certificate"), Qt::CaseInsensitive) ? Kind::Other
+                                                                                : Kind::ConnectionLost;
     case 1053: // server shutdown in progress
     case 1927: // connection killed
     case 2002: // cannot connect (socket)

@@ -122,6 +122,28 @@ void widenPasswordColumn(const Database &db)
         db.exec(QStringLiteral("ALTER TABLE `user` MODIFY password VARCHAR(255)"));
 }
 
+bool columnExists(const Database &db, const QString &table, const QString &column)
+{
+    QSqlQuery q =
+        db.isMysql()
+            ? db.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                     "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"),
+                      {table, column})
+            : db.exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+                      {table, column});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+// The login's wrong passwords in a row and the moment until which the IC number waits. Nullable,
+// so an older program on the same database inserts and reads users as before.
+void addLoginPacingColumns(const Database &db, const Types &t)
+{
+    if (!columnExists(db, QStringLiteral("user"), QStringLiteral("gagallogin")))
+        db.exec(QStringLiteral("ALTER TABLE `user` ADD COLUMN gagallogin %1 NULL").arg(t.integer));
+    if (!columnExists(db, QStringLiteral("user"), QStringLiteral("tunggusehingga")))
+        db.exec(QStringLiteral("ALTER TABLE `user` ADD COLUMN tunggusehingga %1 NULL").arg(t.text(30)));
+}
+
 // Every password an older installation kept in clear becomes a hash at once, not only at its
 // user's next login. Rows are matched by IC number and the exact old text (a society's table
 // may hold one IC number twice). Returns whether any was rewritten.
@@ -195,6 +217,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     }
 
     widenPasswordColumn(db);
+    addLoginPacingColumns(db, types);
     const bool rewrotePasswords = hashClearPasswords(db);
 
     for (const Index &index : indexes()) {

@@ -1,17 +1,71 @@
 #include "userstore.h"
 
+#include "core/clock.h"
+#include "core/icnumber.h"
+#include "core/log.h"
 #include "core/passwordhash.h"
 #include "db/transactionguard.h"
 
+#include <QHash>
+
+namespace {
+struct Pacing {
+    int failures = 0;
+    QDateTime waitUntil;
+};
+// IC numbers without a row: counted within this run only.
+QHash<QString, Pacing> &unknownIcs()
+{
+    static QHash<QString, Pacing> pacing;
+    return pacing;
+}
+
+// Kept in the row as UTC, the same for every desk.
+QString storedMoment(const QDateTime &moment)
+{
+    return moment.toUTC().toString(Qt::ISODate);
+}
+
+QString failureNote(int failures, const QDateTime &waitUntil)
+{
+    QString note = QStringLiteral(" (cubaan gagal ke-%1").arg(failures);
+    if (waitUntil.isValid())
+        note += QStringLiteral("; tunggu hingga ") + waitUntil.toString(Qt::ISODate);
+    return note + QStringLiteral(").");
+}
+} // namespace
+
+int UserStore::waitSeconds(int failures)
+{
+    if (failures < FreeFailures)
+        return 0;
+    const int doublings = std::min(failures - FreeFailures, 5);
+    return std::min(30 << doublings, 15 * 60);
+}
+
+void UserStore::forgetUnknownFailures()
+{
+    unknownIcs().clear();
+}
+
 std::optional<UserStore::User> UserStore::find(const QString &ic) const
 {
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select ic, password, nama, level from `user` where ic = ?"), {ic});
+    QSqlQuery q = m_db.exec(
+        QStringLiteral(
+            "select ic, password, nama, level, gagallogin, tunggusehingga from `user` where ic = ?"),
+        {ic});
     while (q.next()) {
         if (q.value(0).toString() != ic)
             continue; // matched only through MariaDB's case- and trailing-blank-blind collation
-        return User{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    q.value(3).toString()};
+        User user;
+        user.ic = q.value(0).toString();
+        user.password = q.value(1).toString();
+        user.nama = q.value(2).toString();
+        user.level = q.value(3).toString();
+        user.failures = q.value(4).toInt();
+        if (!q.value(5).isNull())
+            user.waitUntil = QDateTime::fromString(q.value(5).toString(), Qt::ISODate);
+        return user;
     }
     return std::nullopt;
 }
@@ -20,19 +74,74 @@ UserStore::Login UserStore::checkLogin(const QString &ic, const QString &passwor
                                        const QString &initialPassword) const
 {
     Login login;
+    const QDateTime now = Clock::now();
+    const QString masked = IcNumber::masked(ic);
     const std::optional<User> user = find(ic);
-    if (!user)
+    if (!user) {
+        Pacing &pacing = unknownIcs()[ic];
+        if (pacing.waitUntil.isValid() && now < pacing.waitUntil) {
+            Log::write(
+                QStringLiteral("Log masuk ditolak tanpa semakan: No KP %1 (tiada dalam pengguna sistem) "
+                               "perlu menunggu hingga %2.")
+                    .arg(masked, pacing.waitUntil.toString(Qt::ISODate)));
+            login.result = LoginResult::Waiting;
+            login.waitUntil = pacing.waitUntil;
+            return login;
+        }
+        ++pacing.failures;
+        const int wait = waitSeconds(pacing.failures);
+        pacing.waitUntil = wait > 0 ? now.addSecs(wait) : QDateTime();
+        Log::write(QStringLiteral("Log masuk gagal: No KP %1 tiada dalam pengguna sistem").arg(masked) +
+                   failureNote(pacing.failures, pacing.waitUntil));
         return login;
+    }
     login.user = *user;
+    if (user->waitUntil.isValid() && now < user->waitUntil) {
+        Log::write(QStringLiteral("Log masuk ditolak tanpa semakan: No KP %1 perlu menunggu hingga %2.")
+                       .arg(masked, user->waitUntil.toLocalTime().toString(Qt::ISODate)));
+        login.result = LoginResult::Waiting;
+        login.waitUntil = user->waitUntil;
+        return login;
+    }
     // A row without a password lets nobody in.
     if (user->password.isEmpty() || !PasswordHash::verify(user->password, password)) {
+        const auto [failures, waitUntil] = recordFailure(ic, now);
+        Log::write(QStringLiteral("Log masuk gagal: katalaluan salah bagi No KP %1").arg(masked) +
+                   failureNote(failures, waitUntil));
         login.result = LoginResult::WrongPassword;
         return login;
     }
+    if (user->failures != 0 || user->waitUntil.isValid())
+        clearFailures(ic);
     if (!PasswordHash::isHash(user->password))
         upgradeLegacyPassword(ic, user->password);
     login.result = password == initialPassword ? LoginResult::FirstLogin : LoginResult::Success;
     return login;
+}
+
+std::pair<int, QDateTime> UserStore::recordFailure(const QString &ic, const QDateTime &now) const
+{
+    // Counted in the row, so that two desks add up their failures.
+    m_db.exec(QStringLiteral("update `user` set gagallogin = coalesce(gagallogin, 0) + 1 where ic = ?"),
+              {ic});
+    int failures = 0;
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral("select gagallogin from `user` where ic = ?"), {ic});
+        if (q.next())
+            failures = q.value(0).toInt();
+    }
+    const int wait = waitSeconds(failures);
+    if (wait == 0)
+        return {failures, QDateTime()};
+    const QDateTime until = now.addSecs(wait);
+    m_db.exec(QStringLiteral("update `user` set tunggusehingga = ? where ic = ?"), {storedMoment(until), ic});
+    return {failures, until};
+}
+
+void UserStore::clearFailures(const QString &ic) const
+{
+    m_db.exec(QStringLiteral("update `user` set gagallogin = null, tunggusehingga = null where ic = ?"),
+              {ic});
 }
 
 void UserStore::recordLogin(const QString &ic, const QString &moment) const
@@ -71,7 +180,8 @@ QString UserStore::levelOf(const QString &jawatan)
 
 std::optional<UserStore::Account> UserStore::lookUp(const QString &ic) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select ic, nama, jawatan from `user` where ic = ?"), {ic.trimmed()});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("select ic, nama, jawatan from `user` where ic = ?"), {ic.trimmed()});
     if (!q.next())
         return std::nullopt;
     return Account{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};

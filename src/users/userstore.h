@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -15,13 +16,24 @@ public:
         QString password; // as stored: a hash, or clear text from an older installation
         QString nama;
         QString level;
+        int failures = 0;    // wrong passwords in a row
+        QDateTime waitUntil; // no password is checked before this moment (invalid: none)
     };
 
-    enum class LoginResult { UnknownIc, WrongPassword, FirstLogin, Success };
+    enum class LoginResult { UnknownIc, WrongPassword, FirstLogin, Success, Waiting };
     struct Login {
         LoginResult result = LoginResult::UnknownIc;
         User user;
+        QDateTime waitUntil; // Waiting: when the IC number may try again
     };
+
+    // Wrong passwords in a row that an IC number may have before it waits.
+    static constexpr int FreeFailures = 5;
+    // The wait after the given number of failures in a row: none up to FreeFailures, then
+    // 30 seconds, doubling at each further failure up to 15 minutes.
+    static int waitSeconds(int failures);
+    // IC numbers unknown to the `user` table are paced within the running program only.
+    static void forgetUnknownFailures();
 
     // A user as the users page shows him.
     struct Account {
@@ -62,6 +74,9 @@ public:
     // Looks the user up and checks the password (exactly, case-sensitive). A user who typed the
     // initial password gets FirstLogin: he must choose another before he may work. A password
     // still kept in clear is rewritten as a hash once it has been matched.
+    // Guarded: while the IC number waits after too many wrong passwords (kept in its row, so
+    // that a restart or another desk does not reset it), no password is checked and the result
+    // is Waiting. A right password clears the count. Every failure is logged, the IC masked.
     Login checkLogin(const QString &ic, const QString &password, const QString &initialPassword) const;
 
     void recordLogin(const QString &ic, const QString &moment) const;
@@ -70,6 +85,9 @@ public:
     void upgradeLegacyPassword(const QString &ic, const QString &clearText) const;
 
 private:
+    // Counts a wrong password for the IC number's row; returns the failures and the wait.
+    std::pair<int, QDateTime> recordFailure(const QString &ic, const QDateTime &now) const;
+    void clearFailures(const QString &ic) const;
     bool icTaken(const QString &ic) const;
     // Whether a failed insert was the unique key refusing an IC number that is taken.
     bool refusedAsTaken(const QString &ic, const DbError &error) const;

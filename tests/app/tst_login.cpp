@@ -1,18 +1,22 @@
-#include "ui/appcontext.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "core/datetext.h"
+#include "core/log.h"
 #include "core/passwordhash.h"
 #include "support/loggedinwindow.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
+#include "users/userstore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -24,6 +28,7 @@ class TestLogin : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void init() { UserStore::forgetUnknownFailures(); }
     void windowAsDesigned();
     void loginMessages_data();
     void loginMessages();
@@ -42,6 +47,14 @@ private slots:
     void exitsEndTheEventLoop_data();
     void exitsEndTheEventLoop();
     void fixtureLogsInAtLevel();
+    void waitAfterFiveWrongPasswords();
+    void waitKeptAcrossProgramsAndDesks();
+    void unknownIcPacedInThisRun();
+    void waitGrowsToFifteenMinutes();
+    void failedLoginsLoggedMasked();
+    void longestPassword();
+    void changeFromMenuAsksCurrentPassword_data();
+    void changeFromMenuAsksCurrentPassword();
 };
 
 namespace {
@@ -146,10 +159,10 @@ void TestLogin::windowAsDesigned()
     QCOMPARE(d.page(), 0);
 
     QCOMPARE(d.edit("Edit1")->maxLength(), 12);
-    QCOMPARE(d.edit("Edit2")->maxLength(), 8);
+    QCOMPARE(d.edit("Edit2")->maxLength(), 64);
     QCOMPARE(d.edit("Edit2")->echoMode(), QLineEdit::Password);
-    QCOMPARE(d.edit("Edit3")->maxLength(), 8);
-    QCOMPARE(d.edit("Edit4")->maxLength(), 8);
+    QCOMPARE(d.edit("Edit3")->maxLength(), 64);
+    QCOMPARE(d.edit("Edit4")->maxLength(), 64);
     QCOMPARE(d.edit("Edit3")->echoMode(), QLineEdit::Password);
     QCOMPARE(d.edit("Edit4")->echoMode(), QLineEdit::Password);
     QCOMPARE(d.button("Button1")->text(), QStringLiteral("LOGIN"));
@@ -290,6 +303,9 @@ void TestLogin::forcedChangeThenLoginWithNewPassword()
 
     d.typeLogin(ic, initial);
     QCOMPARE(d.page(), 1);
+    // The forced change asks no current password: it was typed a moment ago.
+    QVERIFY(!d.login->findChild<QLabel *>(QStringLiteral("Label6"))->isVisibleTo(d.login));
+    QVERIFY(!d.login->findChild<QWidget *>(QStringLiteral("TabItem2"))->isAncestorOf(d.edit("Edit2")));
     d.messages.clear();
     d.typeNewPassword(newPassword, newPassword);
     QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Katalaluan telah ditukar.Sila LOGIN semula.")});
@@ -383,6 +399,7 @@ void TestLogin::changeFromMenu()
     QVERIFY(d.login->tukarpassword());
     QVERIFY(d.button("Button4")->isEnabled());
 
+    d.edit("Edit2")->setText(QStringLiteral("Lama1")); // the current password
     d.typeNewPassword(QStringLiteral("Baru9"), QStringLiteral("Baru9"));
     QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Katalaluan Telah ditukar.")});
     QVERIFY(!d.login->isVisible());
@@ -392,10 +409,11 @@ void TestLogin::changeFromMenu()
 
     // A second time nothing of the password just set can be read there; BATAL saves nothing.
     d.action(QStringLiteral("MenuItem31"))->trigger();
-    for (const char *name : {"Edit3", "Edit4"}) {
+    for (const char *name : {"Edit2", "Edit3", "Edit4"}) {
         QVERIFY2(d.edit(name)->text().isEmpty(), name);
         QCOMPARE(d.edit(name)->echoMode(), QLineEdit::Password);
     }
+    d.edit("Edit2")->setText(QStringLiteral("Baru9"));
     d.edit("Edit3")->setText(QStringLiteral("Batal1"));
     d.edit("Edit4")->setText(QStringLiteral("Batal1"));
     d.button("Button4")->click();
@@ -586,6 +604,287 @@ void TestLogin::fixtureLogsInAtLevel()
     QVERIFY(desk.window().findChild<QAction *>(QStringLiteral("MenuItem24"))->isEnabled());
     QVERIFY(!desk.window().loginWindow()->isVisible());
     QVERIFY(desk.messages().messages().isEmpty());
+}
+
+namespace {
+const QString waitPrefix = QStringLiteral("Terlalu banyak cubaan log masuk. Cuba semula selepas ");
+const QString wrongPassword = QStringLiteral("Salah katalaluan!...");
+
+struct Pacing {
+    QVariant failures;
+    QVariant waitUntil;
+};
+
+Pacing pacingOf(const Database &db, const QString &ic)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select gagallogin, tunggusehingga from `user` where ic = ?"), {ic});
+    return q.next() ? Pacing{q.value(0), q.value(1)} : Pacing{};
+}
+
+QDateTime storedWait(const Database &db, const QString &ic)
+{
+    return QDateTime::fromString(pacingOf(db, ic).waitUntil.toString(), Qt::ISODate);
+}
+
+// A login window of its own on the given connection: another run of the program, or another desk.
+struct OtherDesk {
+    OtherDesk(const Database &db, const AppSettings &settings)
+    {
+        context.db = db;
+        context.settings = settings;
+        context.messages = &messages;
+        window = std::make_unique<MainWindow>(context);
+        window->FormShow();
+    }
+    void typeLogin(const QString &ic, const QString &password)
+    {
+        LoginWindow *login = window->loginWindow();
+        login->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(ic);
+        login->findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(password);
+        login->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    }
+    RecordingMessageService messages;
+    AppContext context;
+    std::unique_ptr<MainWindow> window;
+};
+} // namespace
+
+void TestLogin::waitAfterFiveWrongPasswords()
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(10, 0, 0)));
+    Desk d(KHAIRAT_BACKEND());
+    const QString ic = QStringLiteral("800101101234");
+    d.addUser(ic, PasswordHash::hash(QStringLiteral("Betul1")), QStringLiteral("ABU"), QStringLiteral("1"));
+
+    for (int i = 1; i <= 5; ++i) {
+        d.messages.clear();
+        d.typeLogin(ic, QStringLiteral("Salah%1").arg(i));
+        QCOMPARE(d.messages.texts(), QStringList{wrongPassword});
+        QCOMPARE(pacingOf(d.t.db(), ic).failures.toInt(), i);
+    }
+    QCOMPARE(storedWait(d.t.db(), ic), QDateTime(QDate(2025, 3, 4), QTime(10, 0, 30)));
+
+    // During the wait no password is checked: the right one is refused, a wrong one not counted.
+    clock.set(QDateTime(QDate(2025, 3, 4), QTime(10, 0, 20)));
+    for (const QString &password : {QStringLiteral("Betul1"), QStringLiteral("Salah9")}) {
+        d.messages.clear();
+        d.typeLogin(ic, password);
+        QCOMPARE(d.messages.texts(), QStringList{waitPrefix + QStringLiteral("10:01.")});
+        QVERIFY(d.login->isVisible());
+        QVERIFY(d.context.session.userLevel.isEmpty());
+        QCOMPARE(d.login->focusWidget(), d.edit("Edit2"));
+        QCOMPARE(pacingOf(d.t.db(), ic).failures.toInt(), 5);
+        QCOMPARE(storedWait(d.t.db(), ic), QDateTime(QDate(2025, 3, 4), QTime(10, 0, 30)));
+    }
+
+    // Once it is over, another wrong password doubles the wait.
+    clock.set(QDateTime(QDate(2025, 3, 4), QTime(10, 0, 30)));
+    d.messages.clear();
+    d.typeLogin(ic, QStringLiteral("Salah6"));
+    QCOMPARE(d.messages.texts(), QStringList{wrongPassword});
+    QCOMPARE(storedWait(d.t.db(), ic), QDateTime(QDate(2025, 3, 4), QTime(10, 1, 30)));
+    clock.set(QDateTime(QDate(2025, 3, 4), QTime(10, 1, 0)));
+    d.messages.clear();
+    d.typeLogin(ic, QStringLiteral("Betul1"));
+    QCOMPARE(d.messages.texts(), QStringList{waitPrefix + QStringLiteral("10:02.")});
+
+    // The right password after the wait logs in and clears the count.
+    clock.set(QDateTime(QDate(2025, 3, 4), QTime(10, 1, 30)));
+    d.messages.clear();
+    d.typeLogin(ic, QStringLiteral("Betul1"));
+    QVERIFY(d.messages.messages().isEmpty());
+    QCOMPARE(d.context.session.userIc, ic);
+    QVERIFY(pacingOf(d.t.db(), ic).failures.isNull());
+    QVERIFY(pacingOf(d.t.db(), ic).waitUntil.isNull());
+}
+
+void TestLogin::waitKeptAcrossProgramsAndDesks()
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(23, 59, 50)));
+    Desk d(KHAIRAT_BACKEND());
+    const QString ic = QStringLiteral("800101101234");
+    d.addUser(ic, PasswordHash::hash(QStringLiteral("Betul1")), QStringLiteral("ABU"), QStringLiteral("1"));
+    d.addUser(QStringLiteral("OTHER"), PasswordHash::hash(QStringLiteral("Lain1")), QStringLiteral("ALI"),
+              QStringLiteral("2"));
+    for (int i = 0; i < 5; ++i)
+        d.typeLogin(ic, QStringLiteral("Salah"));
+    const QString expected = waitPrefix + QStringLiteral("00:01.");
+
+    // The program started again on the same books, and another desk on its own connection.
+    d.window.reset();
+    OtherDesk again(d.t.db(), d.t.settings());
+    again.typeLogin(ic, QStringLiteral("Betul1"));
+    QCOMPARE(again.messages.texts(), QStringList{expected});
+    Database second = d.t.openAnother(QStringLiteral("second_desk"));
+    {
+        OtherDesk desk(second, d.t.settings());
+        desk.typeLogin(ic, QStringLiteral("Betul1"));
+        QCOMPARE(desk.messages.texts(), QStringList{expected});
+        // Another user is not held up.
+        desk.typeLogin(QStringLiteral("OTHER"), QStringLiteral("Lain1"));
+        QCOMPARE(desk.messages.texts().size(), 1);
+        QCOMPARE(desk.context.session.userIc, QStringLiteral("OTHER"));
+    }
+    second.close();
+    clock.set(QDateTime(QDate(2025, 3, 5), QTime(0, 0, 20)));
+    again.typeLogin(ic, QStringLiteral("Betul1"));
+    QCOMPARE(again.context.session.userIc, ic);
+}
+
+void TestLogin::unknownIcPacedInThisRun()
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(10, 0, 0)));
+    Desk d(KHAIRAT_BACKEND());
+    const QString noIc = QStringLiteral("Tiada no kp ini dalam pengguna sistem.");
+    for (int i = 0; i < 5; ++i)
+        d.typeLogin(QStringLiteral("999999999999"), QStringLiteral("Apa%1").arg(i));
+    QCOMPARE(d.messages.texts(), QStringList(5, noIc));
+    d.messages.clear();
+    d.typeLogin(QStringLiteral("999999999999"), QStringLiteral("Apa"));
+    QCOMPARE(d.messages.texts(), QStringList{waitPrefix + QStringLiteral("10:01.")});
+    // Another unknown IC number has its own count.
+    d.messages.clear();
+    d.typeLogin(QStringLiteral("999999999998"), QStringLiteral("Apa"));
+    QCOMPARE(d.messages.texts(), QStringList{noIc});
+    clock.set(QDateTime(QDate(2025, 3, 4), QTime(10, 0, 31)));
+    d.messages.clear();
+    d.typeLogin(QStringLiteral("999999999999"), QStringLiteral("Apa"));
+    QCOMPARE(d.messages.texts(), QStringList{noIc});
+    d.messages.clear();
+    d.typeLogin(QStringLiteral("999999999999"), QStringLiteral("Apa"));
+    QCOMPARE(d.messages.texts(), QStringList{waitPrefix + QStringLiteral("10:02.")}); // 60 s now
+}
+
+void TestLogin::waitGrowsToFifteenMinutes()
+{
+    QCOMPARE(UserStore::waitSeconds(0), 0);
+    QCOMPARE(UserStore::waitSeconds(4), 0);
+    QCOMPARE(UserStore::waitSeconds(5), 30);
+    QCOMPARE(UserStore::waitSeconds(6), 60);
+    QCOMPARE(UserStore::waitSeconds(9), 480);
+    QCOMPARE(UserStore::waitSeconds(10), 900);
+    QCOMPARE(UserStore::waitSeconds(11), 900);
+    QCOMPARE(UserStore::waitSeconds(1000), 900);
+
+    // Through the window: each failure once the wait is over.
+    QDateTime now(QDate(2025, 3, 4), QTime(10, 0, 0));
+    TestClock clock(now);
+    Desk d(KHAIRAT_BACKEND());
+    const QString ic = QStringLiteral("U1");
+    d.addUser(ic, PasswordHash::hash(QStringLiteral("Betul1")), QStringLiteral("ABU"), QStringLiteral("1"));
+    const QList<int> waits = {0, 0, 0, 0, 30, 60, 120, 240, 480, 900, 900};
+    for (int wait : waits) {
+        d.typeLogin(ic, QStringLiteral("Salah"));
+        const QDateTime until = storedWait(d.t.db(), ic);
+        QCOMPARE(until.isValid() ? now.secsTo(until) : 0, qint64(wait));
+        if (until.isValid())
+            now = until;
+        clock.set(now);
+    }
+}
+
+void TestLogin::failedLoginsLoggedMasked()
+{
+    QTemporaryDir dir;
+    Log::setFile(dir.filePath(QStringLiteral("khairat.log")));
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(10, 0, 0)));
+    Desk d(KHAIRAT_BACKEND());
+    d.addUser(QStringLiteral("800101101234"), PasswordHash::hash(QStringLiteral("Betul1")),
+              QStringLiteral("ABU BIN AHMAD"), QStringLiteral("1"));
+    for (int i = 0; i < 6; ++i)
+        d.typeLogin(QStringLiteral("800101101234"), QStringLiteral("Rahsia%1x").arg(i));
+    d.typeLogin(QStringLiteral("770202105678"), QStringLiteral("Tiada7x"));
+    d.typeLogin(QStringLiteral("800101101234"), QStringLiteral("Betul1"));
+    Log::setFile(QString());
+
+    QFile f(dir.filePath(QStringLiteral("khairat.log")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    QCOMPARE(log.count(QStringLiteral("80********34")), 7); // five wrong, one refused, the wait logged
+    QVERIFY(log.contains(QStringLiteral("77********78")));
+    for (const QString &secret :
+         {QStringLiteral("800101101234"), QStringLiteral("770202105678"), QStringLiteral("Rahsia"),
+          QStringLiteral("Tiada7x"), QStringLiteral("Betul1"), QStringLiteral("ABU BIN AHMAD")})
+        QVERIFY2(!log.contains(secret), qPrintable(secret));
+}
+
+void TestLogin::longestPassword()
+{
+    Desk d(KHAIRAT_BACKEND());
+    const QString ic = QStringLiteral("800101101234");
+    d.addUser(ic, PasswordHash::hash(initial), QStringLiteral("ABU"), QStringLiteral("1"));
+    d.typeLogin(ic, initial);
+    QCOMPARE(d.page(), 1);
+    const QString longest = QStringLiteral("Aa1!").repeated(16);
+    for (const char *name : {"Edit3", "Edit4"}) {
+        d.edit(name)->clear();
+        QTest::keyClicks(d.edit(name), longest + QStringLiteral("XYZ")); // the field stops at 64
+    }
+    QCOMPARE(d.edit("Edit3")->text(), longest);
+    d.messages.clear();
+    d.button("Button3")->click();
+    QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Katalaluan telah ditukar.Sila LOGIN semula.")});
+    QVERIFY(PasswordHash::verify(d.stored(ic), longest));
+
+    d.messages.clear();
+    d.edit("Edit1")->setText(ic);
+    QTest::keyClicks(d.edit("Edit2"), longest + QStringLiteral("XYZ"));
+    QCOMPARE(d.edit("Edit2")->text(), longest);
+    d.button("Button1")->click();
+    QVERIFY(d.messages.messages().isEmpty());
+    QCOMPARE(d.context.session.userIc, ic);
+}
+
+void TestLogin::changeFromMenuAsksCurrentPassword_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("right") << "Lama1" << true;
+    QTest::newRow("wrong") << "Lama2" << false;
+    QTest::newRow("other case") << "LAMA1" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("another user's") << "Lain1" << false;
+}
+
+void TestLogin::changeFromMenuAsksCurrentPassword()
+{
+    QFETCH(QString, current);
+    QFETCH(bool, changed);
+    Desk d(KHAIRAT_BACKEND());
+    const QString ic = QStringLiteral("800101101234");
+    d.addUser(ic, PasswordHash::hash(QStringLiteral("Lama1")), QStringLiteral("ABU"), QStringLiteral("1"));
+    d.addUser(QStringLiteral("OTHER"), PasswordHash::hash(QStringLiteral("Lain1")), QStringLiteral("ALI"),
+              QStringLiteral("2"));
+    d.typeLogin(ic, QStringLiteral("Lama1"));
+    QVERIFY(!d.login->isVisible());
+    const QString before = d.stored(ic);
+
+    d.action(QStringLiteral("MenuItem31"))->trigger();
+    QCOMPARE(d.page(), 1);
+    // The password field stands on the change page, under its own label, empty and masked.
+    QWidget *page = d.login->findChild<QStackedWidget *>(QStringLiteral("TabControl1"))->currentWidget();
+    QVERIFY(page->isAncestorOf(d.edit("Edit2")));
+    QVERIFY(d.edit("Edit2")->isVisibleTo(d.login));
+    QVERIFY(d.edit("Edit2")->text().isEmpty());
+    QCOMPARE(d.edit("Edit2")->echoMode(), QLineEdit::Password);
+    QVERIFY(d.login->findChild<QLabel *>(QStringLiteral("Label6"))->isVisibleTo(d.login));
+    QCOMPARE(d.login->focusWidget(), d.edit("Edit2"));
+
+    d.edit("Edit2")->setText(current);
+    d.typeNewPassword(QStringLiteral("Baru9"), QStringLiteral("Baru9"));
+    if (changed) {
+        QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Katalaluan Telah ditukar.")});
+        QVERIFY(!d.login->isVisible());
+        QVERIFY(PasswordHash::verify(d.stored(ic), QStringLiteral("Baru9")));
+        return;
+    }
+    QCOMPARE(d.messages.texts(), QStringList{wrongPassword});
+    QVERIFY(d.login->isVisible());
+    QCOMPARE(d.page(), 1);
+    QCOMPARE(d.login->focusWidget(), d.edit("Edit2"));
+    QCOMPARE(d.stored(ic), before);
+    QCOMPARE(d.stored(QStringLiteral("OTHER")) != before, true);
+    QCOMPARE(d.edit("Edit3")->text(), QStringLiteral("Baru9"));
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 #include "core/datetext.h"
+#include "core/icnumber.h"
+#include "core/log.h"
 #include "core/money.h"
 #include "members/headliststore.h"
 #include "members/registertestdata.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -466,7 +469,20 @@ void TestFeePaymentPage::failedSaveLeavesNothing()
         d.t.db().exec(QStringLiteral("delete from akaun where iclink = ?"), {InactiveIc});
     }
     const QVariantMap before = row(d.t.db(), QStringLiteral("select * from params"));
+    QTemporaryDir logDir;
+    Log::setFile(logDir.filePath(QStringLiteral("khairat.log")));
     QTest::mouseClick(d.w<QPushButton>("bt_saveyuran"), Qt::LeftButton);
+    Log::setFile(QString());
+
+    // The cause is in the log, without the member's IC number.
+    QFile logFile(logDir.filePath(QStringLiteral("khairat.log")));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    QVERIFY(log.contains(QStringLiteral("Ralat!.. simpan rekod yuran gagal")));
+    QVERIFY2(!log.contains(InactiveIc) && !log.contains(QString(InactiveIc).remove(u'-')), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("BAKAR")), qPrintable(log));
+    if (fault == QLatin1String("gone"))
+        QVERIFY2(log.contains(IcNumber::masked(InactiveIc)), qPrintable(log));
 
     QCOMPARE(d.messages.messages().size(), 1);
     QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);

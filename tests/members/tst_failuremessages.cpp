@@ -1,3 +1,4 @@
+#include "core/log.h"
 #include "db/transactionguard.h"
 #include "members/headliststore.h"
 #include "members/heirpage.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -23,14 +25,20 @@
 using namespace registertest;
 
 // What the registration pages tell when the database refuses a save: a record another desk
-// holds, and a person another desk registered between the page's check and its save.
+// holds, and a person another desk registered between the page's check and its save. The log
+// written meanwhile holds no IC number, name or address of the persons.
 class TestFailureMessages : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
+    void initTestCase() { Log::setFile(m_logDir.filePath(QStringLiteral("khairat.log"))); }
+    void cleanupTestCase();
     void heldTotalsAreToldPlainly();
     void householdRegisteredMeanwhileGetsTheCheckMessage();
     void heirRegisteredMeanwhileGetsTheCheckMessage();
+
+private:
+    QTemporaryDir m_logDir;
 };
 
 namespace {
@@ -106,7 +114,8 @@ void TestFailureMessages::heldTotalsAreToldPlainly()
         holdTotals(other);
         d.messages.clear();
         QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
-        QCOMPARE(d.messages.texts(), QStringList{HouseholdFailed + QLatin1Char('\n') + Failure::recordLocked()});
+        QCOMPARE(d.messages.texts(),
+                 QStringList{HouseholdFailed + QLatin1Char('\n') + Failure::recordLocked()});
         QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     }
     QCOMPARE(count(d.t.db(), QStringLiteral("akaun")), 0);
@@ -134,9 +143,10 @@ void TestFailureMessages::householdRegisteredMeanwhileGetsTheCheckMessage()
         {
             TransactionGuard guard(other);
             holdTotals(other);
-            other.exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
-                                      "values (?,?,?,?,?)"),
-                       {NewIc, 2, "ALI DARI MEJA LAIN", "KETUA", NewIc});
+            other.exec(
+                QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
+                               "values (?,?,?,?,?)"),
+                {NewIc, 2, "ALI DARI MEJA LAIN", "KETUA", NewIc});
             holding = true;
             while (!saving)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -186,8 +196,9 @@ void TestFailureMessages::heirRegisteredMeanwhileGetsTheCheckMessage()
     QVERIFY(d.w<QPushButton>("bt_sav_waris")->isEnabled());
 
     Database other = d.t.openAnother(QStringLiteral("other_desk"));
-    RegisterStore(other).addHeir({QStringLiteral("150505-10-5022"), QStringLiteral("1"), QStringLiteral("SITI"),
-                                  QStringLiteral("9"), QStringLiteral("ANAK"), HeadIc});
+    RegisterStore(other).addHeir({QStringLiteral("150505-10-5022"), QStringLiteral("1"),
+                                  QStringLiteral("SITI"), QStringLiteral("9"), QStringLiteral("ANAK"),
+                                  HeadIc});
     other.close();
 
     QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
@@ -197,6 +208,20 @@ void TestFailureMessages::heirRegisteredMeanwhileGetsTheCheckMessage()
     QCOMPARE(d.page->focusWidget(), d.w("ic_waris"));
     QVERIFY(!d.w<QPushButton>("bt_sav_waris")->isEnabled());
     QCOMPARE(count(d.t.db(), QStringLiteral("ahli")), 2);
+}
+
+void TestFailureMessages::cleanupTestCase()
+{
+    Log::setFile(QString());
+    QFile f(m_logDir.filePath(QStringLiteral("khairat.log")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    QVERIFY(!log.isEmpty()); // the held totals were logged on both backends
+    for (const QString &data :
+         {NewIc, HeadIc, QStringLiteral("150505-10-5022"), QString(NewIc).remove(u'-'),
+          QString(HeadIc).remove(u'-'), QStringLiteral("HJ OSMAN"), QStringLiteral("ALI DARI MEJA LAIN"),
+          QStringLiteral("SITI"), QStringLiteral("LOT 12"), QStringLiteral("BUKIT TAMBIRAH")})
+        QVERIFY2(!log.contains(data, Qt::CaseInsensitive), qPrintable(data));
 }
 
 QTEST_MAIN(TestFailureMessages)

@@ -13,6 +13,8 @@ class TestUserStore : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
+    // Unknown IC numbers are paced within the run; each case starts without earlier failures.
+    void init() { UserStore::forgetUnknownFailures(); }
     void lookUpIsExact_data();
     void lookUpIsExact();
     void checkLogin_data();
@@ -113,15 +115,24 @@ void TestUserStore::levelOfPost_data()
 {
     QTest::addColumn<QString>("jawatan");
     QTest::addColumn<QString>("level");
-    QTest::newRow("NAZIR") << "NAZIR" << "0";
-    QTest::newRow("TIMB NAZIRI") << "TIMB NAZIRI" << "0";
-    QTest::newRow("SETIAUSAHA") << "SETIAUSAHA" << "1";
-    QTest::newRow("PENOLONG SETIAUSAHA") << "PENOLONG SETIAUSAHA" << "1";
-    QTest::newRow("BENDAHARI") << "BENDAHARI" << "2";
-    QTest::newRow("PENOLONG BENDAHARI") << "PENOLONG BENDAHARI" << "2";
-    QTest::newRow("AJK") << "AJK" << "3";
-    QTest::newRow("no post") << "" << "";
-    QTest::newRow("not a post") << "nazir" << "";
+    QTest::newRow("NAZIR") << "NAZIR"
+                           << "0";
+    QTest::newRow("TIMB NAZIRI") << "TIMB NAZIRI"
+                                 << "0";
+    QTest::newRow("SETIAUSAHA") << "SETIAUSAHA"
+                                << "1";
+    QTest::newRow("PENOLONG SETIAUSAHA") << "PENOLONG SETIAUSAHA"
+                                         << "1";
+    QTest::newRow("BENDAHARI") << "BENDAHARI"
+                               << "2";
+    QTest::newRow("PENOLONG BENDAHARI") << "PENOLONG BENDAHARI"
+                                        << "2";
+    QTest::newRow("AJK") << "AJK"
+                         << "3";
+    QTest::newRow("no post") << ""
+                             << "";
+    QTest::newRow("not a post") << "nazir"
+                                << "";
 }
 
 void TestUserStore::levelOfPost()
@@ -144,12 +155,14 @@ struct UserRow {
 
 QList<UserRow> userRows(const Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select ic, password, nama, jawatan, level, notel, email from `user` "
-                                         "where ic <> 'ADMIN' order by ic"));
+    QSqlQuery q =
+        db.exec(QStringLiteral("select ic, password, nama, jawatan, level, notel, email from `user` "
+                               "where ic <> 'ADMIN' order by ic"));
     QList<UserRow> rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString(), q.value(5).toString(), q.value(6).toString()});
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                     q.value(6).toString()});
     return rows;
 }
 } // namespace
@@ -158,9 +171,12 @@ void TestUserStore::addWritesTheRow_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("initial");
-    QTest::newRow("as typed") << "820304105566" << "73950264";
-    QTest::newRow("blanks around") << " 820304105566  " << "73950264";
-    QTest::newRow("another initial password") << "820304105566" << "Mula#2025";
+    QTest::newRow("as typed") << "820304105566"
+                              << "73950264";
+    QTest::newRow("blanks around") << " 820304105566  "
+                                   << "73950264";
+    QTest::newRow("another initial password") << "820304105566"
+                                              << "Mula#2025";
 }
 
 void TestUserStore::addWritesTheRow()
@@ -248,9 +264,10 @@ void TestUserStore::twoDesksAddingTheSameIc()
     const Database first = t.db();
     {
         TransactionGuard transaction(first);
-        first.exec(QStringLiteral("insert into `user` (ic, password, nama, jawatan, level) values (?,?,?,?,?)"),
-                   {QStringLiteral("AB12"), PasswordHash::hash(QStringLiteral("73950264")),
-                    QStringLiteral("DESK PERTAMA"), QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
+        first.exec(
+            QStringLiteral("insert into `user` (ic, password, nama, jawatan, level) values (?,?,?,?,?)"),
+            {QStringLiteral("AB12"), PasswordHash::hash(QStringLiteral("73950264")),
+             QStringLiteral("DESK PERTAMA"), QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
         AddingDesk second(t);
         second.start();
         // MariaDB: its look-up cannot see the uncommitted row, so its insert waits on the key.

@@ -88,7 +88,7 @@ void seed(const Database &db, int households = 3)
         db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, icketua) "
                                "VALUES (?,?,?,?,?,?)"),
                 {QStringLiteral("1501%1-10-5022").arg(h, 2, 10, QChar(u'0')), h * 10, "NUR", "9", "ANAK", headIc});
-        const Money fee = Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"), QLocale::c());
+        const Money fee = Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"));
         in += fee;
         db.exec(ledger, {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')), "2024-01-05", "YRNB", "YURAN",
                          balance.toDb(), fee.toDb(), QVariant(QMetaType::fromType<QString>()), (balance + fee).toDb(),
@@ -237,7 +237,7 @@ public:
             p.direction = i % 3 ? CashBook::Direction::Receipt : CashBook::Direction::Payment;
             p.kod = i % 3 ? QStringLiteral("DRMA") : QStringLiteral("UPAH");
             p.keterangan = QStringLiteral("SERENTAK");
-            p.amount = Money::parse(QStringLiteral("1.25"), QLocale::c());
+            p.amount = Money::parse(QStringLiteral("1.25"));
             p.tarikh = QDate(2024, 3, 4);
             if (CashBook(db).post(p, s).committed)
                 ++posted;

@@ -13,6 +13,7 @@ constexpr Tag tags[] = {
     {DbError::Kind::LockTimeout, "[db:lock]"},
     {DbError::Kind::Duplicate, "[db:duplicate]"},
     {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
+    {DbError::Kind::RecordGone, "[db:gone]"},
     {DbError::Kind::Other, "[db:error]"},
 };
 

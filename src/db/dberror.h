@@ -16,6 +16,7 @@ public:
         LockTimeout,    // another desk holds the record (lock wait time-out, busy database)
         Duplicate,      // a unique key refused the row: the record already exists
         OutcomeUnknown, // the connection went during a commit and the outcome could not be found out
+        RecordGone,     // the record to change was changed or removed at another desk meanwhile
     };
 
     // A cause the program words itself (no driver text); tagged when a kind is given.

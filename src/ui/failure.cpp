@@ -22,6 +22,11 @@ QString Failure::outcomeUnknown()
                           "disimpan. Sila semak rekod sebelum cuba lagi.");
 }
 
+QString Failure::recordGone()
+{
+    return QStringLiteral("Rekod ini telah diubah atau dipadam di meja lain.");
+}
+
 QString Failure::databaseError()
 {
     return QStringLiteral("Ralat pangkalan data (butiran dalam fail log khairat.log).");
@@ -40,6 +45,8 @@ QString plainCause(const QString &cause)
         return Failure::recordExists();
     case DbError::Kind::OutcomeUnknown:
         return Failure::outcomeUnknown();
+    case DbError::Kind::RecordGone:
+        return Failure::recordGone();
     case DbError::Kind::Other:
         break;
     }
@@ -50,6 +57,9 @@ QString plainCause(const QString &cause)
 QString Failure::text(const QString &pageMessage, const QString &cause)
 {
     const QString plain = cause.trimmed().isEmpty() ? QString() : plainCause(cause);
+    // Nothing failed that an administrator must see to: the clerk looks the record up again.
+    if (!plain.isEmpty() && DbError::read(cause).kind == DbError::Kind::RecordGone)
+        return plain;
     if (plain.isEmpty())
         return pageMessage;
     if (pageMessage.isEmpty())

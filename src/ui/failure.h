@@ -18,5 +18,6 @@ QString connectionLost();
 QString recordLocked();
 QString recordExists();
 QString outcomeUnknown();
+QString recordGone(); // shown alone, without the page's failure message
 QString databaseError();
 } // namespace Failure

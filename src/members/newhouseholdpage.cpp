@@ -76,8 +76,7 @@ bool NewHouseholdPage::icIsFree(const QString &failureMessage)
                       failureMessage.isEmpty() ? QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca.")
                                                : failureMessage,
                       e.message());
-        lockAfterRefusal();
-        return false;
+        return false; // nothing refused: what was typed stays for another try
     }
     if (!person)
         return true;

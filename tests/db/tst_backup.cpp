@@ -74,7 +74,9 @@ void seed(const Database &db, int households = 3)
         "bulan, tahun, ahli, bank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     Money in, out;
     for (int h = 1; h <= households; ++h) {
-        const QString headIc = QStringLiteral("7001%1-10-5000").arg(h, 2, 10, QChar(u'0'));
+        // Fourteen characters, as the new-household page takes them, however many households.
+        const QString headIc = h < 100 ? QStringLiteral("7001%1-10-5000").arg(h, 2, 10, QChar(u'0'))
+                                       : QStringLiteral("71%1-10-5000").arg(h, 4, 10, QChar(u'0'));
         const QString nama = h == 2 ? QStringLiteral("ŞİTİ & <ANAK> 'AMAN' 王") : QStringLiteral("ALI BIN ABU %1").arg(h);
         db.exec(QStringLiteral("INSERT INTO akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
                                "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "

@@ -38,9 +38,10 @@ void listRows(const Database &db, Collector &out, const QString &what, const QSt
 
 void checkLedger(const Database &db, Collector &out)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT seqno, bakiawal, masuk, keluar, bakiakhir, kod FROM transaksi "
-                                         "ORDER BY %1, seqno")
-                              .arg(db.intCast(QStringLiteral("seqno"))));
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT seqno, bakiawal, masuk, keluar, bakiakhir, kod FROM transaksi "
+                               "ORDER BY %1, seqno")
+                    .arg(db.intCast(QStringLiteral("seqno"))));
     bool first = true;
     qint64 previousNumber = 0;
     QString previousSeqno;
@@ -74,7 +75,8 @@ void checkLedger(const Database &db, Collector &out)
             out.add(QStringLiteral("Jumlah sifar atau negatif dalam lejar"),
                     QStringLiteral("seqno %1 (%2): %3").arg(seqno, q.value(5).toString(), money(amount)));
         if (bakiakhir < Money())
-            out.add(QStringLiteral("Baki tunai negatif"), QStringLiteral("seqno %1: %2").arg(seqno, money(bakiakhir)));
+            out.add(QStringLiteral("Baki tunai negatif"),
+                    QStringLiteral("seqno %1: %2").arg(seqno, money(bakiakhir)));
         if (!first && numeric) {
             if (number == previousNumber)
                 out.add(QStringLiteral("No siri (seqno) berulang"), QStringLiteral("seqno %1").arg(seqno));
@@ -114,7 +116,8 @@ void checkLedger(const Database &db, Collector &out)
             if (rows > 0 && bakisemasa != previousBalance)
                 out.add(what, QStringLiteral("bakisemasa %1, baki akhir lejar %2").arg(money(bakisemasa), money(previousBalance)));
             if (bakisemasa < Money())
-                out.add(QStringLiteral("Baki tunai negatif"), QStringLiteral("params bakisemasa %1").arg(money(bakisemasa)));
+                out.add(QStringLiteral("Baki tunai negatif"),
+                        QStringLiteral("params bakisemasa %1").arg(money(bakisemasa)));
         } catch (const MoneyError &) {
             out.add(QStringLiteral("Nilai wang tidak sah dalam params"), QStringLiteral("params"));
         }

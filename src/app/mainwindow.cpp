@@ -150,8 +150,6 @@ void MainWindow::createPages()
     // its widgets styled a second time, which costs the start-up most of its time.
     auto *household = new NewHouseholdPage(m_context, ui->TC);
     auto *heirs = new HeirPage(m_context, ui->TC);
-    // A new head's age counts a low birth year from 2000 only while the heir page has "ANAK".
-    household->setChildChosen([heirs] { return heirs->childChosen(); });
     for (int i = 0; i < PageCount; ++i) {
         QWidget *page = nullptr;
         switch (i) {

@@ -71,6 +71,12 @@ public:
     // written is looked for after reconnecting, and the result tells what is in the database.
     Result post(const Posting &posting, const Session &session) const;
 
+    // Asked before a payment that would take the balance below zero.
+    static QString negativeBalanceQuestion()
+    {
+        return QStringLiteral("Baki tunai akan menjadi negatif. Teruskan?");
+    }
+
     static QString seqnoText(qint64 seqno); // "000000" pattern, more digits past 999999
 
     Totals readTotals() const; // unlocked, for display

@@ -76,6 +76,11 @@ void CashEntryForm::save()
         m_setup.amount->setFocus();
         return;
     }
+    if (amount <= Money()) {
+        m_context.messages->error(QStringLiteral("Jumlah RM mesti lebih daripada 0."));
+        m_setup.amount->setFocus();
+        return;
+    }
 
     CashBook::Posting p;
     p.direction = m_setup.direction;
@@ -84,6 +89,29 @@ void CashEntryForm::save()
         m_setup.description->text().isNull() ? QString(QLatin1String("")) : m_setup.description->text();
     p.amount = amount;
     p.tarikh = m_setup.date->date();
+    if (m_setup.direction == CashBook::Direction::Receipt) {
+        post(p);
+        return;
+    }
+    Money balance;
+    try {
+        balance = CashBook(m_context.db).readTotals().bakisemasa;
+    } catch (const DbError &e) {
+        Failure::show(m_context.messages, m_setup.failedMessage, e.message());
+        return;
+    }
+    if (balance - amount < Money()) {
+        m_context.messages->confirm(CashBook::negativeBalanceQuestion(), [this, p](bool yes) {
+            if (yes)
+                post(p);
+        });
+        return;
+    }
+    post(p);
+}
+
+void CashEntryForm::post(const CashBook::Posting &p)
+{
     const CashBook::Result r = CashBook(m_context.db).post(p, m_context.session);
     if (!r.committed) {
         // The page keeps what was entered for another try.

@@ -40,6 +40,8 @@ public:
     void clear();
 
 private:
+    void post(const CashBook::Posting &p);
+
     AppContext &m_context;
     Setup m_setup;
 };

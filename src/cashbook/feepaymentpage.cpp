@@ -12,6 +12,9 @@
 
 #include "ui_feepaymentpage.h"
 
+#include <QPointer>
+#include <QRegularExpression>
+
 namespace {
 constexpr int RenewalIndex = 0; // "YURAN SAMBUNGAN"; 1 is "YURAN SAMBUNGAN DAN AKTIFKAN"
 const char *const proposedAmounts[] = {"50.00", "60.00"};
@@ -45,33 +48,59 @@ void FeePaymentPage::c_icketuaClosePopup()
     // The head lists carry IC number and name as item data, so an IC number of another length
     // cannot shift the name; an entry without them is read as "IC / NAME".
     const QString text = ui->c_icketua->itemText(index);
-    const QVariant ic = ui->c_icketua->itemData(index, HeadListStore::IcRole);
+    const QVariant icData = ui->c_icketua->itemData(index, HeadListStore::IcRole);
     const QVariant nama = ui->c_icketua->itemData(index, HeadListStore::NameRole);
-    m_icKetua = ic.isValid() ? ic.toString() : text.section(QStringLiteral(" / "), 0, 0).trimmed();
-    m_namaAhli = nama.isValid() ? nama.toString() : text.section(QStringLiteral(" / "), 1);
+    const QString ic =
+        icData.isValid() ? icData.toString() : text.section(QStringLiteral(" / "), 0, 0).trimmed();
 
     std::optional<RegisterStore::FeeHousehold> household;
     try {
-        household = RegisterStore(m_context.db).feeHousehold(m_icKetua);
+        household = RegisterStore(m_context.db).feeHousehold(ic);
     } catch (const DbError &e) {
+        showHeldHead();
         Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
                       e.message());
         return;
     }
     if (!household) {
+        showHeldHead();
         m_context.messages->information(QStringLiteral("Tiada rekod"));
         return;
     }
+    // Held only now that his household is on show: the save pays for what the labels show.
+    m_icKetua = ic;
+    m_namaAhli = nama.isValid() ? nama.toString() : text.section(QStringLiteral(" / "), 1);
+    bool isYear = false;
+    const int lastPaid = household->tahunyuran.toInt(&isYear);
+    m_lastPaidYear = isYear && household->tahunyuran.size() == 4 ? lastPaid : 0;
     ui->Label88->setText(household->noahli);
     ui->Label91->setText(household->alamatrumah);
     ui->Label92->setText(household->statuskeahlianid);
     ui->Label93->setText(household->notelefon);
     ui->Label94->setText(household->lastyuran);
+    ui->l_tahunakhir->setText(household->tahunyuran);
     ui->bt_batalyuran->setEnabled(true);
     ui->c_jenisyuran->setEnabled(true);
     ui->e_nilaiyuran->setEnabled(true);
     ui->e_tahunyuran->setEnabled(true);
     ui->ck_bnk->setEnabled(true);
+}
+
+// After a look-up that found nothing the list goes back to the head whose household is shown.
+void FeePaymentPage::showHeldHead()
+{
+    int held = -1;
+    for (int i = 0; !m_icKetua.isEmpty() && i < ui->c_icketua->count(); ++i) {
+        const QVariant ic = ui->c_icketua->itemData(i, HeadListStore::IcRole);
+        const QString icText =
+            ic.isValid() ? ic.toString()
+                         : ui->c_icketua->itemText(i).section(QStringLiteral(" / "), 0, 0).trimmed();
+        if (icText == m_icKetua) {
+            held = i;
+            break;
+        }
+    }
+    ui->c_icketua->setCurrentIndex(held);
 }
 
 void FeePaymentPage::c_jenisyuranClosePopup()
@@ -101,10 +130,33 @@ void FeePaymentPage::bt_saveyuranClick()
         m_context.messages->information(QStringLiteral("Nilai yuran tidak lengkap."));
         return;
     }
+    if (amount <= Money()) {
+        m_context.messages->information(QStringLiteral("Jumlah RM mesti lebih daripada 0."));
+        return;
+    }
+    const QString year = ui->e_tahunyuran->text();
+    const int working = m_context.session.tahunsemasa;
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(year).hasMatch() || year.toInt() < working - 10 || year.toInt() > working + 5) {
+        m_context.messages->information(QStringLiteral("Tahun yuran tidak sah."));
+        return;
+    }
+    if (m_lastPaidYear > 0 && year.toInt() <= m_lastPaidYear) {
+        QPointer<FeePaymentPage> page(this);
+        m_context.messages->confirm(QStringLiteral("Yuran bagi tahun %1 telah dibayar. Teruskan?").arg(year),
+                                    [page, index, amount, year](bool yes) {
+                                        if (yes && page)
+                                            page->post(index, amount, year);
+                                    });
+        return;
+    }
+    post(index, amount, year);
+}
 
+void FeePaymentPage::post(int index, Money amount, const QString &tahunyuran)
+{
     const QDate today = Clock::today();
     const QString icKetua = m_icKetua;
-    const QString tahunyuran = ui->e_tahunyuran->text();
     CashBook::Posting p;
     p.direction = CashBook::Direction::Receipt;
     p.kod = QStringLiteral("YRNT");
@@ -141,7 +193,9 @@ void FeePaymentPage::bt_batalyuranClick()
     ui->bt_saveyuran->setEnabled(false);
     ui->ck_bnk->setChecked(false);
     ui->ck_bnk->setEnabled(false);
+    ui->l_tahunakhir->clear();
     m_icKetua.clear();
     m_namaAhli.clear();
+    m_lastPaidYear = 0;
     ui->c_icketua->setFocus();
 }

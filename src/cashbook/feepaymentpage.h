@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "ui/appcontext.h"
 
 #include <QWidget>
@@ -23,9 +24,13 @@ public slots:
     void bt_batalyuranClick();
 
 private:
+    void post(int index, Money amount, const QString &tahunyuran);
+    void showHeldHead();
+
     AppContext &m_context;
     Ui::FeePaymentPage *ui;
     // The head chosen last on this page, from the entry's item data; the save pays for him.
     QString m_icKetua;
     QString m_namaAhli;
+    int m_lastPaidYear = 0; // the household's tahunyuran as shown; 0 when it is no year
 };

@@ -1,11 +1,23 @@
 #include "icnumber.h"
 
-std::optional<int> IcNumber::age(const QString &ic, int currentYear, bool child)
+bool IcNumber::hasYearDigits(const QString &ic)
 {
-    if (ic.size() < 2 || ic.at(0) < u'0' || ic.at(0) > u'9' || ic.at(1) < u'0' || ic.at(1) > u'9')
+    return ic.size() >= 2 && ic.at(0) >= u'0' && ic.at(0) <= u'9' && ic.at(1) >= u'0' && ic.at(1) <= u'9';
+}
+
+bool IcNumber::isAcceptedPerson(const QString &ic, bool head)
+{
+    return hasYearDigits(ic) && (!head || hasPersonLength(ic));
+}
+
+std::optional<int> IcNumber::age(const QString &ic, int currentYear, bool head)
+{
+    if (!hasYearDigits(ic))
         return std::nullopt;
     const int yy = ic.left(2).toInt();
-    const int birthYear = (yy < 40 && child) ? 2000 + yy : 1900 + yy;
+    const int recent = 2000 + yy;
+    const int oldest = head ? currentYear - 18 : currentYear;
+    const int birthYear = recent <= oldest ? recent : 1900 + yy;
     return currentYear - birthYear;
 }
 
@@ -16,4 +28,12 @@ QString IcNumber::masked(const QString &ic)
     if (bare.size() <= 4)
         return QString(bare.size(), u'*');
     return bare.left(2) + QString(bare.size() - 4, u'*') + bare.right(2);
+}
+
+QString IcNumber::bare(const QString &ic)
+{
+    QString s = ic;
+    s.remove(u'-');
+    s.remove(u' ');
+    return s;
 }

@@ -11,9 +11,17 @@ public:
     static constexpr int UserMaxLength = 12;
 
     static bool hasPersonLength(const QString &ic) { return ic.size() == PersonLength; }
-    // Age in whole years with no birthday adjustment; a child's two-digit year below 40 is
-    // counted from 2000, everyone else's from 1900. Empty when the year digits are not digits.
-    static std::optional<int> age(const QString &ic, int currentYear, bool child);
+    // The first two characters are the digits of the birth year.
+    static bool hasYearDigits(const QString &ic);
+    // What the pages take: a head's number has 14 characters; every person's begins with the
+    // two year digits.
+    static bool isAcceptedPerson(const QString &ic, bool head);
+    // Age in whole years with no birthday adjustment, from the IC number alone: born 2000 + yy
+    // when that year is not after the current year (and, for a head, leaves him at least 18),
+    // else 1900 + yy. Empty when the year digits are not digits.
+    static std::optional<int> age(const QString &ic, int currentYear, bool head);
+    // The number without hyphens and blanks: "700101105001" and "700101-10-5001" are one person.
+    static QString bare(const QString &ic);
     // For the log: the first two and the last two characters without the hyphens, the rest
     // as stars ("700101-10-5021" gives "70********21"); a short text is all stars.
     static QString masked(const QString &ic);

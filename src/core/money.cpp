@@ -63,19 +63,9 @@ Money Money::fromWhole(qint64 ringgit)
     return Money(units);
 }
 
-Money Money::parse(const QString &text, const QLocale &locale)
+Money Money::parse(const QString &text)
 {
-    QString s = text.trimmed();
-    const QString group = locale.groupSeparator();
-    const QString decimal = locale.decimalPoint();
-    if (!group.isEmpty() && group != decimal)
-        s.remove(group);
-    // Blanks inside a number are group separators in some formats (non-breaking space).
-    s.remove(QChar(0x00A0));
-    s.remove(QChar(0x202F));
-    if (decimal != QStringLiteral("."))
-        s.replace(decimal, QStringLiteral("."));
-    return parseCanonical(text, s);
+    return parseCanonical(text, text);
 }
 
 Money Money::fromDb(const QVariant &value)
@@ -93,8 +83,13 @@ Money Money::fromDb(const QVariant &value)
         // Only reached on a column a driver hands out as floating point; fifteen significant
         // digits give back the decimal text that was stored.
         return parseCanonical(value.toString(), QString::number(value.toDouble(), 'f', 4));
-    default:
-        return parseCanonical(value.toString(), value.toString());
+    default: {
+        QString text = value.toString();
+        // A lone comma is the decimal separator of a workstation that wrote the older book.
+        if (!text.contains(u'.') && text.count(u',') == 1)
+            text.replace(u',', u'.');
+        return parseCanonical(value.toString(), text);
+    }
     }
 }
 
@@ -112,14 +107,6 @@ QString Money::toDb() const
         out += u'.' + f;
     }
     return negative ? u'-' + out : out;
-}
-
-QString Money::toPlain(const QLocale &locale) const
-{
-    QString s = toDb();
-    if (locale.decimalPoint() != QStringLiteral("."))
-        s.replace(u'.', locale.decimalPoint());
-    return s;
 }
 
 QString Money::formatFixed(int minIntDigits, bool grouped, const QLocale &locale) const

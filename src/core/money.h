@@ -20,10 +20,12 @@ public:
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
     static Money fromWhole(qint64 ringgit);
 
-    // Typed text in the workstation's format; more than four decimals round half away from zero.
-    // Throws MoneyError on non-numbers and overflow.
-    static Money parse(const QString &text, const QLocale &locale = QLocale());
-    // Database text always has '.' as decimal point; also takes integers from the driver.
+    // Typed text: digits with '.' as the only decimal point, whatever the workstation's format,
+    // so that "12,50" is never read as 1250. More than four decimals round half away from zero.
+    // Throws MoneyError on non-numbers (a comma or grouping included) and overflow.
+    static Money parse(const QString &text);
+    // Database text has '.' as decimal point, or a comma in an older book written on a desk with
+    // a comma decimal separator ("12,5"); also takes integers from the driver.
     static Money fromDb(const QVariant &value);
 
     qint64 units() const { return m_units; }
@@ -32,8 +34,6 @@ public:
 
     // Plain text: no grouping, no trailing zeros ("50", "12.5", "-12.5"), '.' as decimal point.
     QString toDb() const;
-    // Plain text with the workstation's decimal separator.
-    QString toPlain(const QLocale &locale = QLocale()) const;
     // Patterns "#,###,000.00", "#,###,#00.00", "#000.00" and "%2.2f".
     QString format(const QString &pattern, const QLocale &locale = QLocale()) const;
 

@@ -9,9 +9,13 @@ struct Tag {
 };
 // "[db:error]" marks driver detail of no particular kind.
 constexpr Tag tags[] = {
-    {DbError::Kind::ConnectionLost, "[db:lost]"}, {DbError::Kind::LockTimeout, "[db:lock]"},
-    {DbError::Kind::Duplicate, "[db:duplicate]"}, {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
-    {DbError::Kind::DiskFull, "[db:full]"},       {DbError::Kind::Other, "[db:error]"},
+    {DbError::Kind::ConnectionLost, "[db:lost]"},
+    {DbError::Kind::LockTimeout, "[db:lock]"},
+    {DbError::Kind::Duplicate, "[db:duplicate]"},
+    {DbError::Kind::OutcomeUnknown, "[db:unknown]"},
+    {DbError::Kind::DiskFull, "[db:full]"},
+    {DbError::Kind::RecordGone, "[db:gone]"},
+    {DbError::Kind::Other, "[db:error]"},
 };
 
 QString tagOf(DbError::Kind kind)

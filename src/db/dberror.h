@@ -17,6 +17,7 @@ public:
         Duplicate,      // a unique key refused the row: the record already exists
         OutcomeUnknown, // the connection went during a commit and the outcome could not be found out
         DiskFull,       // no space left for the database's files; nothing of the save remains
+        RecordGone,     // the record to change was changed or removed at another desk meanwhile
     };
 
     // A cause the program words itself (no driver text); tagged when a kind is given.

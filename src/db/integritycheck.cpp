@@ -1,5 +1,7 @@
 #include "integritycheck.h"
 
+#include "core/clock.h"
+#include "core/icnumber.h"
 #include "core/money.h"
 
 #include <functional>
@@ -36,9 +38,10 @@ void listRows(const Database &db, Collector &out, const QString &what, const QSt
 
 void checkLedger(const Database &db, Collector &out)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT seqno, bakiawal, masuk, keluar, bakiakhir FROM transaksi "
-                                         "ORDER BY %1, seqno")
-                              .arg(db.intCast(QStringLiteral("seqno"))));
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT seqno, bakiawal, masuk, keluar, bakiakhir, kod FROM transaksi "
+                               "ORDER BY %1, seqno")
+                    .arg(db.intCast(QStringLiteral("seqno"))));
     bool first = true;
     qint64 previousNumber = 0;
     QString previousSeqno;
@@ -66,6 +69,14 @@ void checkLedger(const Database &db, Collector &out)
         }
         received += masuk;
         paid += keluar;
+        // Every posting (fees, other income, expenditure, payouts) moves a sum above zero.
+        const Money amount = q.value(2).isNull() ? keluar : masuk;
+        if (amount <= Money())
+            out.add(QStringLiteral("Jumlah sifar atau negatif dalam lejar"),
+                    QStringLiteral("seqno %1 (%2): %3").arg(seqno, q.value(5).toString(), money(amount)));
+        if (bakiakhir < Money())
+            out.add(QStringLiteral("Baki tunai negatif"),
+                    QStringLiteral("seqno %1: %2").arg(seqno, money(bakiakhir)));
         if (!first && numeric) {
             if (number == previousNumber)
                 out.add(QStringLiteral("No siri (seqno) berulang"), QStringLiteral("seqno %1").arg(seqno));
@@ -104,6 +115,9 @@ void checkLedger(const Database &db, Collector &out)
                 out.add(what, QStringLiteral("jumlahkeluar %1, jumlah keluar lejar %2").arg(money(jumlahkeluar), money(paid)));
             if (rows > 0 && bakisemasa != previousBalance)
                 out.add(what, QStringLiteral("bakisemasa %1, baki akhir lejar %2").arg(money(bakisemasa), money(previousBalance)));
+            if (bakisemasa < Money())
+                out.add(QStringLiteral("Baki tunai negatif"),
+                        QStringLiteral("params bakisemasa %1").arg(money(bakisemasa)));
         } catch (const MoneyError &) {
             out.add(QStringLiteral("Nilai wang tidak sah dalam params"), QStringLiteral("params"));
         }
@@ -142,6 +156,38 @@ void checkRegister(const Database &db, Collector &out)
                  return QStringLiteral("%1: icketua %2, iclink %3")
                      .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
              });
+    listRows(db, out, QStringLiteral("Waris yang ketuanya tidak mengetuai isi rumah"),
+             QStringLiteral(
+                 "SELECT a.nokadpengenalan, a.icketua FROM ahli a LEFT JOIN akaun k ON k.iclink = a.icketua "
+                 "WHERE (a.pertalianid IS NULL OR a.pertalianid <> 'KETUA') AND k.id IS NULL "
+                 "ORDER BY a.icketua, a.nokadpengenalan"),
+             [](const QSqlQuery &q) {
+                 return QStringLiteral("%1 (icketua %2)").arg(q.value(0).toString(), q.value(1).toString());
+             });
+
+    // The forms the registration pages take: a head's number of 14 characters, and every
+    // person's beginning with the two digits of the birth year.
+    QSqlQuery persons = db.exec(
+        QStringLiteral("SELECT nokadpengenalan, pertalianid FROM ahli ORDER BY akaunid, nokadpengenalan"));
+    while (persons.next()) {
+        const QString ic = persons.value(0).toString();
+        const bool head = persons.value(1).toString() == QLatin1String("KETUA");
+        if (!IcNumber::isAcceptedPerson(ic, head))
+            out.add(QStringLiteral("No KP tidak dalam bentuk yang diterima"),
+                    QStringLiteral("%1 (%2)").arg(ic, persons.value(1).toString()));
+    }
+
+    const int aheadFrom = Clock::today().year() + 5;
+    QSqlQuery households = db.exec(QStringLiteral("SELECT id, iclink, tahunyuran FROM akaun ORDER BY id"));
+    while (households.next()) {
+        bool isYear = false;
+        const int year = households.value(2).toString().trimmed().toInt(&isYear);
+        if (isYear && year > aheadFrom)
+            out.add(QStringLiteral("Yuran dibayar lebih daripada lima tahun ke hadapan"),
+                    QStringLiteral("akaun %1 (iclink %2): tahun %3")
+                        .arg(households.value(0).toString(), households.value(1).toString(),
+                             households.value(2).toString()));
+    }
 }
 } // namespace
 

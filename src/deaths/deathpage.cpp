@@ -1,5 +1,6 @@
 #include "deathpage.h"
 
+#include "cashbook/cashbook.h"
 #include "core/money.h"
 #include "members/headliststore.h"
 #include "ui/failure.h"
@@ -8,6 +9,8 @@
 #include "ui/uppercasevalidator.h"
 
 #include "ui_deathpage.h"
+
+#include <QPointer>
 
 namespace {
 // The successor's IC number rides on his entry, as on the head lists, so that a name with a
@@ -108,11 +111,16 @@ void DeathPage::ComboBox4ClosePopup()
 
 void DeathPage::bt_sav_matiClick()
 {
+    const QString invalid = QStringLiteral("Masukkan nilai sumbangan dgn betul num 0 hingga 9");
     Money payout;
     try {
         payout = Money::parse(ui->Edit11->text());
     } catch (const MoneyError &) {
-        m_context.messages->information(QStringLiteral("Masukkan nilai sumbangan dgn betul num 0 hingga 9"));
+        m_context.messages->information(invalid);
+        return;
+    }
+    if (payout <= Money()) {
+        m_context.messages->information(QStringLiteral("Jumlah RM mesti lebih daripada 0."));
         return;
     }
     if (!m_found || (m_found->isHead() && m_kpbaru.isEmpty()))
@@ -124,6 +132,27 @@ void DeathPage::bt_sav_matiClick()
     r.lotkubor = ui->Edit6->text();
     r.perkuburan = ui->Edit7->text();
     r.payout = payout;
+    const QString failed = QStringLiteral("RALAT!..gagal kemaskini kematian..sila hubungi Admin..");
+    Money balance;
+    try {
+        balance = CashBook(m_context.db).readTotals().bakisemasa;
+    } catch (const DbError &e) {
+        Failure::show(m_context.messages, failed, e.message());
+        return;
+    }
+    if (balance - payout < Money()) {
+        QPointer<DeathPage> page(this);
+        m_context.messages->confirm(CashBook::negativeBalanceQuestion(), [page, r](bool yes) {
+            if (yes && page)
+                page->registerDeath(r);
+        });
+        return;
+    }
+    registerDeath(r);
+}
+
+void DeathPage::registerDeath(const DeathStore::Registration &r)
+{
     const DeathStore::Result result = DeathStore(m_context.db).registerDeath(r, m_context.session);
     if (!result.committed) {
         // The page keeps its contents so the clerk can save again once the cause is dealt with.

@@ -28,6 +28,7 @@ private:
     // A new search starts from nobody: no person, no new head, nothing to save.
     void forgetPerson();
     void clearShown();
+    void registerDeath(const DeathStore::Registration &r);
 
     AppContext &m_context;
     Ui::DeathPage *ui;

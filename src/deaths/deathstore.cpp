@@ -190,6 +190,11 @@ QList<DeathStore::Death> DeathStore::deathsOfYear(const QString &tahunmati) cons
 void DeathStore::purgeYear(const QString &tahunmati) const
 {
     TransactionGuard guard(m_db);
-    m_db.exec(QStringLiteral("delete from kematian where tahunmati = ?"), {text(tahunmati.trimmed())});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("delete from kematian where tahunmati = ?"), {text(tahunmati.trimmed())});
+    // Another desk purged the year since it was listed.
+    if (q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("Tiada baris kematian tahun %1 lagi").arg(tahunmati.trimmed()),
+                      DbError::Kind::RecordGone);
     guard.commit();
 }

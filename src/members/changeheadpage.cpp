@@ -67,7 +67,8 @@ void ChangeHeadPage::cbox_ketuaClosePopup()
     try {
         heirs = RegisterStore(m_context.db).relativesOfHead(m_icKetua);
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
         return;
     }
     ui->StringGrid1->setRowCount(int(heirs.size()));

@@ -63,7 +63,7 @@ void HeirDeletionPage::Button1Click()
     try {
         found = RegisterStore(m_context.db).findForDeletion(ui->e_ic_del->text().trimmed());
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
     m_found.clear();
@@ -105,29 +105,23 @@ void HeirDeletionPage::bt_waris_padamClick()
 
 void HeirDeletionPage::deleteFound(const QString &ic)
 {
-    int deleted = 0;
     try {
-        deleted = RegisterStore(m_context.db).deleteHeir(ic);
+        RegisterStore(m_context.db).deleteHeir(ic);
     } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::RecordGone) {
+            // Another desk removed the person or made them a head since the search: what is
+            // shown is no longer so.
+            m_found.clear();
+            clearLabels();
+            ui->bt_waris_padam->setEnabled(false);
+            ui->bt_w_batal->setEnabled(false);
+            backToField();
+            Failure::show(m_context.messages, QString(), e.message());
+            return;
+        }
         // The IC number and the labels stay, and "PADAM" with them, for another try.
         Failure::show(m_context.messages, QStringLiteral("Ralat..Gagal padam waris ini..SIla hubungi Admin."),
                       e.message());
-        return;
-    }
-    if (deleted == 0) {
-        // Another desk removed the person or made them a head since the search: tell as the
-        // search would now.
-        std::optional<RegisterStore::Found> now;
-        try {
-            now = RegisterStore(m_context.db).findForDeletion(ic);
-        } catch (const DbError &) {
-        }
-        m_found.clear();
-        clearLabels();
-        ui->bt_waris_padam->setEnabled(false);
-        ui->bt_w_batal->setEnabled(false);
-        backToField();
-        m_context.messages->information(now && RegisterStore::isHead(now->pertalianid) ? IsHead : NotFound);
         return;
     }
     m_found.clear();

@@ -11,9 +11,7 @@
 
 #include "ui_heirpage.h"
 
-namespace {
-constexpr int ChildIndex = 1; // "ANAK"
-} // namespace
+#include <QPointer>
 
 HeirPage::HeirPage(AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), ui(new Ui::HeirPage)
@@ -34,11 +32,6 @@ HeirPage::HeirPage(AppContext &context, QWidget *parent)
 HeirPage::~HeirPage()
 {
     delete ui;
-}
-
-bool HeirPage::childChosen() const
-{
-    return ui->cb_hubungan->currentIndex() == ChildIndex;
 }
 
 void HeirPage::cb_ketuaChange()
@@ -74,14 +67,40 @@ void HeirPage::nama_warisEnter()
     try {
         registered = RegisterStore(m_context.db).isRegistered(ic);
     } catch (const DbError &e) {
-        Failure::show(m_context.messages, QString(), e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
         return;
     }
     if (registered) {
         refuseRegisteredHeir();
         return;
     }
-    ui->bt_waris_cl->setEnabled(true);
+    bool dead = false;
+    try {
+        dead = RegisterStore(m_context.db).isInDeathRegister(ic);
+    } catch (const DbError &e) {
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
+        return;
+    }
+    if (!dead) {
+        ui->bt_waris_cl->setEnabled(true);
+        return;
+    }
+    QPointer<HeirPage> page(this);
+    m_context.messages->confirm(QStringLiteral("No KP ini tercatat dalam rekod kematian. Teruskan?"),
+                                [page, ic](bool yes) {
+                                    if (!page || page->ui->ic_waris->text() != ic)
+                                        return;
+                                    if (yes) {
+                                        page->ui->bt_waris_cl->setEnabled(true);
+                                        return;
+                                    }
+                                    // Another number, as for one that is registered.
+                                    page->ui->bt_sav_waris->setEnabled(false);
+                                    page->ui->ic_waris->clear();
+                                    page->ui->ic_waris->setFocus();
+                                });
 }
 
 void HeirPage::refuseRegisteredHeir()
@@ -99,8 +118,8 @@ void HeirPage::cb_hubunganClosePopup()
         return;
     const QString ic = ui->ic_waris->text();
     if (!ic.isEmpty()) {
-        const std::optional<QString> age =
-            NewHouseholdPage::getumur(ic, index == ChildIndex, m_context.messages);
+        // From the IC number alone: the relationship does not move the century.
+        const std::optional<QString> age = NewHouseholdPage::getumur(ic, false, m_context.messages);
         if (!age)
             return;
         ui->u_waris->setText(*age);

@@ -16,9 +16,6 @@ public:
     explicit HeirPage(AppContext &context, QWidget *parent = nullptr);
     ~HeirPage() override;
 
-    // "ANAK" is chosen as the relationship: a two-digit birth year below 40 is then in 2000.
-    bool childChosen() const;
-
 public slots:
     void cb_ketuaChange();
     void nama_warisEnter();

@@ -2,6 +2,7 @@
 
 #include "members/registerstore.h"
 #include "members/resultgrid.h"
+#include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
 #include "ui/uppercasevalidator.h"
@@ -58,7 +59,7 @@ void HeirSearchPage::bt_carisemuaClick()
     try {
         heirs = RegisterStore(m_context.db).findHeirsByPrefix(ui->e_3abjad->text());
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
     const QSignalBlocker quiet(ui->grid_nama);
@@ -90,7 +91,7 @@ void HeirSearchPage::grid_namaCellClick(int row)
                       .relativesOfHeir(ResultGrid::cell(ui->grid_nama, row, HeadIcColumn),
                                        ResultGrid::cell(ui->grid_nama, row, 0));
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
     ui->grid_waris->setRowCount(int(persons.size()));

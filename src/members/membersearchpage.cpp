@@ -2,6 +2,7 @@
 
 #include "members/registerstore.h"
 #include "members/resultgrid.h"
+#include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
 #include "ui/uppercasevalidator.h"
@@ -51,7 +52,7 @@ void MemberSearchPage::Button2Click()
     try {
         heads = RegisterStore(m_context.db).findHeadsByPrefix(ui->Edit2->text());
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
     const QSignalBlocker quiet(ui->strgrd1);
@@ -79,7 +80,7 @@ void MemberSearchPage::strgrd1CellClick(int row)
     try {
         persons = RegisterStore(m_context.db).relativesOfHead(ResultGrid::cell(ui->strgrd1, row, 0));
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
     ui->strgrd2->setRowCount(int(persons.size()));

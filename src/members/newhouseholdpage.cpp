@@ -11,6 +11,8 @@
 
 #include "ui_newhouseholdpage.h"
 
+#include <QPointer>
+
 namespace {
 constexpr int SelangorIndex = 6;
 constexpr int ShortestAddress = 5; // an address must be longer than this to save
@@ -27,6 +29,7 @@ NewHouseholdPage::NewHouseholdPage(AppContext &context, QWidget *parent)
     ui->e_poskod->setText(m_context.settings.societyPostcode);
 
     new FocusInWatcher(ui->e_nama, [this] { e_namaEnter(); });
+    connect(ui->e_nama, &QLineEdit::textEdited, this, [this] { m_nameFromLookUp = false; });
     connect(ui->e_alamat, &QLineEdit::textEdited, this, &NewHouseholdPage::e_alamatKeyUp);
     connect(ui->ComboBox3, &PopupComboBox::popupClosed, this, &NewHouseholdPage::ComboBox3ClosePopup);
     connect(ui->bt_saveahli, &QPushButton::clicked, this, &NewHouseholdPage::bt_saveahliClick);
@@ -39,9 +42,9 @@ NewHouseholdPage::~NewHouseholdPage()
     delete ui;
 }
 
-std::optional<QString> NewHouseholdPage::getumur(const QString &ic, bool child, MessageService *messages)
+std::optional<QString> NewHouseholdPage::getumur(const QString &ic, bool head, MessageService *messages)
 {
-    const std::optional<int> age = IcNumber::age(ic, Clock::today().year(), child);
+    const std::optional<int> age = IcNumber::age(ic, Clock::today().year(), head);
     if (!age) {
         messages->error(
             QStringLiteral("'%1' bukan tahun lahir yang sah: dua aksara pertama No Kad Pengenalan "
@@ -54,7 +57,7 @@ std::optional<QString> NewHouseholdPage::getumur(const QString &ic, bool child, 
 
 std::optional<QString> NewHouseholdPage::getumur(const QString &ic)
 {
-    return getumur(ic, m_childChosen && m_childChosen(), m_context.messages);
+    return getumur(ic, true, m_context.messages);
 }
 
 bool NewHouseholdPage::icIsFree(const QString &failureMessage)
@@ -62,26 +65,30 @@ bool NewHouseholdPage::icIsFree(const QString &failureMessage)
     const QString ic = ui->e_ic->text();
     if (!IcNumber::hasPersonLength(ic)) {
         m_context.messages->information(QStringLiteral("Sila Semak No Kad Pengenalan."));
+        lockAfterRefusal(false);
         return false;
     }
     std::optional<RegisterStore::Person> person;
     try {
         person = RegisterStore(m_context.db).findPerson(ic);
     } catch (const DbError &e) {
-        Failure::show(m_context.messages, failureMessage, e.message());
-        return false;
+        Failure::show(m_context.messages,
+                      failureMessage.isEmpty() ? QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca.")
+                                               : failureMessage,
+                      e.message());
+        return false; // nothing refused: what was typed stays for another try
     }
     if (!person)
         return true;
     ui->e_nama->setText(person->nama);
+    m_nameFromLookUp = true;
+    lockAfterRefusal();
     if (person->pertalianid == QLatin1String("KETUA")) {
         m_context.messages->information(
             QStringLiteral("Rekod Ahli Ini Telah Ada..Sila Ke Menu Lain Untuk Selenggara."));
-        ui->e_ic->setFocus();
         ui->bt_cancelahli->setEnabled(true);
     } else {
         m_context.messages->information(QStringLiteral("Penama ini adalah waris ahli dalam sistem!"));
-        ui->e_ic->setFocus();
     }
     return false;
 }
@@ -90,6 +97,45 @@ void NewHouseholdPage::e_namaEnter()
 {
     if (!icIsFree())
         return;
+    // A name the look-up of another number put here is not this person's.
+    if (m_nameFromLookUp) {
+        ui->e_nama->clear();
+        m_nameFromLookUp = false;
+    }
+    const QString ic = ui->e_ic->text();
+    if (!IcNumber::age(ic, Clock::today().year(), true)) {
+        getumur(ic); // tells the cause
+        lockAfterRefusal();
+        return;
+    }
+    bool dead = false;
+    try {
+        dead = RegisterStore(m_context.db).isInDeathRegister(ic);
+    } catch (const DbError &e) {
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
+        lockAfterRefusal();
+        return;
+    }
+    if (!dead) {
+        unlock();
+        return;
+    }
+    QPointer<NewHouseholdPage> page(this);
+    m_context.messages->confirm(QStringLiteral("No KP ini tercatat dalam rekod kematian. Teruskan?"),
+                                [page, ic](bool yes) {
+                                    if (!page)
+                                        return;
+                                    // Only the number asked about, still typed.
+                                    if (yes && page->ui->e_ic->text() == ic)
+                                        page->unlock();
+                                    else
+                                        page->lockAfterRefusal();
+                                });
+}
+
+void NewHouseholdPage::unlock()
+{
     ui->e_phone->setEnabled(true);
     ui->e_alamat->setEnabled(true);
     ui->e_bandar->setEnabled(true);
@@ -98,10 +144,8 @@ void NewHouseholdPage::e_namaEnter()
     ui->e_poskod->setEnabled(true);
     ui->e_poskod->setText(m_context.settings.societyPostcode);
     ui->e_umur->setEnabled(true);
-    const std::optional<QString> age = getumur(ui->e_ic->text());
-    if (!age)
-        return;
-    ui->e_umur->setText(*age);
+    if (const std::optional<QString> age = getumur(ui->e_ic->text()))
+        ui->e_umur->setText(*age);
     ui->bt_cancelahli->setEnabled(true);
     ui->e_catatan->setEnabled(true);
     ui->ComboBox3->setEnabled(true);
@@ -129,6 +173,12 @@ void NewHouseholdPage::bt_saveahliClick()
     const QString failed = QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin.");
     if (!icIsFree(failed))
         return;
+    // The number may have been edited after the name field unlocked the form.
+    if (!IcNumber::age(ui->e_ic->text(), Clock::today().year(), true)) {
+        getumur(ui->e_ic->text());
+        lockAfterRefusal();
+        return;
+    }
     RegisterStore::NewHousehold h;
     h.ic = ui->e_ic->text();
     h.nama = ui->e_nama->text();
@@ -180,6 +230,25 @@ void NewHouseholdPage::toEntryState()
     ui->e_catatan->clear();
     ui->ComboBox3->setEnabled(false);
     ui->e_ic->setFocus();
+}
+
+void NewHouseholdPage::lockAfterRefusal(bool focusIc)
+{
+    ui->bt_cancelahli->setEnabled(false);
+    ui->bt_saveahli->setEnabled(false);
+    ui->ck_bank->setChecked(false);
+    ui->ck_bank->setEnabled(false);
+    for (QLineEdit *edit :
+         {ui->e_phone, ui->e_alamat, ui->e_bandar, ui->e_poskod, ui->e_umur, ui->e_catatan}) {
+        edit->clear();
+        edit->setEnabled(false);
+    }
+    ui->ComboBox3->setCurrentIndex(-1);
+    ui->ComboBox3->setEnabled(false);
+    ui->e_ic->setEnabled(true);
+    ui->e_nama->setEnabled(true);
+    if (focusIc)
+        ui->e_ic->setFocus();
 }
 
 void NewHouseholdPage::bt_cancelahliClick() { toEntryState(); }

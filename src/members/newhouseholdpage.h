@@ -18,13 +18,10 @@ public:
     explicit NewHouseholdPage(AppContext &context, QWidget *parent = nullptr);
     ~NewHouseholdPage() override;
 
-    // Tells whether the heir page has "ANAK" chosen, which decides the century of the age.
-    void setChildChosen(std::function<bool()> childChosen) { m_childChosen = std::move(childChosen); }
-
-    // Age in years from the IC number's two year digits, as text. When they are not digits the
-    // cause is shown as an error and there is no age.
+    // Age in years from the IC number's two year digits, as text: a head's, here. When they
+    // are not digits the cause is shown as an error and there is no age.
     std::optional<QString> getumur(const QString &ic);
-    static std::optional<QString> getumur(const QString &ic, bool child, MessageService *messages);
+    static std::optional<QString> getumur(const QString &ic, bool head, MessageService *messages);
 
 public slots:
     void e_namaEnter();
@@ -38,10 +35,16 @@ private:
     // because the IC number stays editable after the name field checked it. A failing look-up
     // is shown with failureMessage (the save's own, when the save asked).
     bool icIsFree(const QString &failureMessage = QString());
+    // The free number's details unlocked, once any question about it was answered Yes.
+    void unlock();
     void clearAfterSave();
     void toEntryState();
+    // After a refused or taken IC number: only the IC number and the name open, nothing else
+    // filled, nothing to save.
+    void lockAfterRefusal(bool focusIc = true);
 
     AppContext &m_context;
     Ui::NewHouseholdPage *ui;
-    std::function<bool()> m_childChosen;
+    // The name field holds the name of a person the look-up found, not one the clerk typed.
+    bool m_nameFromLookUp = false;
 };

@@ -47,7 +47,8 @@ void NotesPage::Button7Click()
     try {
         notes = RegisterStore(m_context.db).notes();
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. catatan tidak dapat dibaca."),
+                      e.message());
         return;
     }
     if (notes.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "cashbook/cashbook.h"
 #include "core/clock.h"
 #include "core/datetext.h"
+#include "core/icnumber.h"
 #include "db/transactionguard.h"
 
 #include <algorithm>
@@ -12,6 +13,13 @@ namespace {
 QString text(const QString &s)
 {
     return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+// One person, one number: "700101105001" typed where "700101-10-5001" is kept is the same
+// person. The number stays stored as it was typed.
+QString sameIc(const QString &column)
+{
+    return QStringLiteral("(%1 = ? or replace(replace(%1, '-', ''), ' ', '') = ?)").arg(column);
 }
 
 qint64 maxOf(const Database &db, const QString &sql)
@@ -24,7 +32,8 @@ qint64 maxOf(const Database &db, const QString &sql)
 std::optional<RegisterStore::Person> RegisterStore::findPersonOn(const Database &db, const QString &ic)
 {
     QSqlQuery q =
-        db.exec(QStringLiteral("select nama, pertalianid from ahli where nokadpengenalan = ?"), {text(ic)});
+        db.exec(QStringLiteral("select nama, pertalianid from ahli where ") + sameIc("nokadpengenalan"),
+                {text(ic), IcNumber::bare(ic)});
     if (!q.next())
         return std::nullopt;
     return Person{q.value(0).toString(), q.value(1).toString()};
@@ -37,10 +46,14 @@ std::optional<RegisterStore::Person> RegisterStore::findPerson(const QString &ic
 
 bool RegisterStore::isRegistered(const QString &ic) const
 {
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select nokadpengenalan, pertalianid from ahli where nokadpengenalan = ?"),
-                  {text(ic)});
-    return q.next();
+    return findPersonOn(m_db, ic).has_value();
+}
+
+bool RegisterStore::isInDeathRegister(const QString &ic) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("select count(*) from kematian where ") + sameIc("icmati"),
+                            {text(ic), IcNumber::bare(ic)});
+    return q.next() && q.value(0).toLongLong() > 0;
 }
 
 int RegisterStore::feeYear(const Session &session)
@@ -121,6 +134,14 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
 void RegisterStore::addHeir(const Heir &heir) const
 {
     TransactionGuard guard(m_db);
+    // The head may have died or handed the household on at another desk since he was chosen.
+    if (!m_db.exec(QStringLiteral("select id from akaun where iclink = ?"), {text(heir.icketua.trimmed())})
+             .next())
+        throw DbError(headGone());
+    // The key only refuses the same text; the same number typed in another form is caught here.
+    if (findPersonOn(m_db, heir.ic))
+        throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(heir.ic),
+                      DbError::Kind::Duplicate);
     bool isNumber = false;
     const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
     m_db.exec(

@@ -55,14 +55,20 @@ public:
     // The person registered under this IC number, head or heir of any household.
     std::optional<Person> findPerson(const QString &ic) const;
     bool isRegistered(const QString &ic) const;
+    // Whether the number stands in the death register (kematian.icmati), in either form.
+    bool isInDeathRegister(const QString &ic) const;
 
     // The head's person row, the household row and the entry fee, in one transaction with the
     // counters. Never throws for a database failure: the result tells.
     Saved registerHousehold(const NewHousehold &household, const Session &session) const;
 
     // One heir row in its own transaction; throws DbError with the cause (Kind::Duplicate when
-    // the IC number is registered already).
+    // the IC number is registered already, headGone() when the head heads no household now).
     void addHeir(const Heir &heir) const;
+    static QString headGone()
+    {
+        return QStringLiteral("Ketua yang dipilih tidak lagi mengetuai isi rumah dalam rekod.");
+    }
 
     // A household registered from October on is paid up for the next year.
     static int feeYear(const Session &session);
@@ -77,6 +83,7 @@ public:
         QString statuskeahlianid;
         QString notelefon;
         QString lastyuran;
+        QString tahunyuran;
     };
     std::optional<FeeHousehold> feeHousehold(const QString &iclink) const;
     // Marks the head's household paid up to the year and active. Runs on the posting's
@@ -119,7 +126,8 @@ public:
     static bool isHead(const QString &pertalianid) { return pertalianid == QLatin1String("KETUA"); }
     std::optional<Found> findForDeletion(const QString &ic) const;
     // Deletes the person with this IC number unless a head, in its own transaction; the number
-    // of rows deleted (0 when the person is gone or has become a head). Throws DbError.
+    // of rows deleted. Throws DbError, of Kind::RecordGone when the person is gone or has become
+    // a head meanwhile.
     int deleteHeir(const QString &ic) const;
 
     // Membership status correction.
@@ -129,7 +137,8 @@ public:
         QString statuskeahlianid;
     };
     std::optional<FeeStatus> feeStatusOf(const QString &iclink) const;
-    // Writes the three columns of the household in one transaction; throws DbError.
+    // Writes the three columns of the household in one transaction; throws DbError
+    // (Kind::RecordGone when the household is gone; so do the other writes of a chosen record).
     void setFeeStatus(const QString &iclink, const FeeStatus &status) const;
 
     // Household notes: households with a note, joined to their head's person row.

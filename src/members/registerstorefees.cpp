@@ -3,14 +3,15 @@
 std::optional<RegisterStore::FeeHousehold> RegisterStore::feeHousehold(const QString &iclink) const
 {
     // Read each time a head is chosen for a payment: kept prepared.
-    Database::Kept kept = m_db.execKept(QStringLiteral("select noahli, alamatrumah, statuskeahlianid, notelefon, "
-                                                       "lastyuran from akaun where iclink = ?"),
-                                        {iclink.isNull() ? QString(QLatin1String("")) : iclink});
+    Database::Kept kept =
+        m_db.execKept(QStringLiteral("select noahli, alamatrumah, statuskeahlianid, notelefon, "
+                                     "lastyuran, tahunyuran from akaun where iclink = ?"),
+                      {iclink.isNull() ? QString(QLatin1String("")) : iclink});
     QSqlQuery &q = kept.query();
     if (!q.next())
         return std::nullopt;
     return FeeHousehold{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toString()};
+                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
 }
 
 void RegisterStore::markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,

@@ -49,9 +49,19 @@ QList<RegisterStore::NameMatch> matches(QSqlQuery &q)
 
 // The clerk's letters begin the name; their own "%" and "_" stay wildcards. A bound value, so
 // a quote is an ordinary character. A prefix pattern lets the index on ahli.nama serve it.
-QString prefixPattern(const QString &letters)
+// LIKE on MariaDB takes a backslash as its escape character; a name with a backslash must find
+// itself there as on SQLite. "|" escapes nothing in a name, so it is doubled to stand for itself.
+QString likeEscape(const Database &db)
 {
-    return letters + QLatin1Char('%');
+    return db.isMysql() ? QStringLiteral(" escape '|'") : QString();
+}
+
+QString prefixPattern(const Database &db, const QString &letters)
+{
+    QString pattern = letters;
+    if (db.isMysql())
+        pattern.replace(QLatin1Char('|'), QStringLiteral("||"));
+    return pattern + QLatin1Char('%');
 }
 } // namespace
 
@@ -72,12 +82,13 @@ QList<RegisterStore::Relative> RegisterStore::relativesOfHeir(const QString &icK
     return relatives(q.query());
 }
 
-QString RegisterStore::headSearchSql(const Database &)
+QString RegisterStore::headSearchSql(const Database &db)
 {
     return QStringLiteral(
-        "select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
-        "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.nokadpengenalan = "
-        "akaun.iclink where nama like ? and pertalianid = ?");
+               "select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
+               "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.nokadpengenalan = "
+               "akaun.iclink where nama like ?") +
+           likeEscape(db) + QStringLiteral(" and pertalianid = ?");
 }
 
 QString RegisterStore::heirSearchSql(const Database &db)
@@ -87,19 +98,20 @@ QString RegisterStore::heirSearchSql(const Database &db)
     return QStringLiteral(
                "select nokadpengenalan, nama, pertalianid, icketua, alamatrumah, noahli, iclink, "
                "statuskeahlianid, tarikhdaftar from ahli INNER JOIN akaun ON ahli.icketua = akaun.iclink "
-               "where nama like ? and pertalianid <> ? order by nama") +
+               "where nama like ?") +
+           likeEscape(db) + QStringLiteral(" and pertalianid <> ? order by nama") +
            (db.isMysql() ? QString() : QStringLiteral(" COLLATE NOCASE"));
 }
 
 QList<RegisterStore::NameMatch> RegisterStore::findHeadsByPrefix(const QString &letters) const
 {
-    Database::Kept q = m_db.execKept(headSearchSql(m_db), {prefixPattern(letters), Ketua});
+    Database::Kept q = m_db.execKept(headSearchSql(m_db), {prefixPattern(m_db, letters), Ketua});
     return matches(q.query());
 }
 
 QList<RegisterStore::NameMatch> RegisterStore::findHeirsByPrefix(const QString &letters) const
 {
-    Database::Kept q = m_db.execKept(heirSearchSql(m_db), {prefixPattern(letters), Ketua});
+    Database::Kept q = m_db.execKept(heirSearchSql(m_db), {prefixPattern(m_db, letters), Ketua});
     return matches(q.query());
 }
 

@@ -12,6 +12,19 @@ QString text(const QString &s)
 }
 
 const QString Head = QStringLiteral("KETUA");
+
+// Inside a write's transaction: the row the clerk chose is still there, and stays so until the
+// commit (locked on MariaDB; SQLite's transaction holds the write lock already). When another desk
+// changed or removed it, the write stops with nothing done.
+void requireRow(const Database &db, const QString &table, const QString &key, const QVariant &value)
+{
+    const QString sql = QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, key) +
+                        (db.isMysql() ? QStringLiteral(" for update") : QString());
+    QSqlQuery q = db.exec(sql, {value});
+    if (!q.next() || q.value(0).toLongLong() == 0)
+        throw DbError(QStringLiteral("Baris %1 (%2) tiada lagi").arg(table, value.toString()),
+                      DbError::Kind::RecordGone);
+}
 } // namespace
 
 std::optional<RegisterStore::Contact> RegisterStore::contactOf(const QString &iclink) const
@@ -39,6 +52,9 @@ QList<RegisterStore::HeirRow> RegisterStore::heirsOf(const QString &icketua) con
 void RegisterStore::updateHousehold(const QString &iclink, const Contact &c, const QList<HeirRow> &heirs) const
 {
     TransactionGuard guard(m_db);
+    requireRow(m_db, QStringLiteral("akaun"), QStringLiteral("iclink"), text(iclink));
+    for (const HeirRow &heir : heirs)
+        requireRow(m_db, QStringLiteral("ahli"), QStringLiteral("id"), heir.id);
     for (const HeirRow &heir : heirs)
         m_db.exec(QStringLiteral("update ahli set nama = ?, nokadpengenalan = ?, pertalianid = ? where id = ?"),
                   {text(heir.nama), text(heir.ic), text(heir.pertalianid), heir.id});
@@ -67,6 +83,8 @@ int RegisterStore::deleteHeir(const QString &ic) const
                                            "and (pertalianid is null or pertalianid <> ?)"),
                             {text(ic), Head});
     const int deleted = q.numRowsAffected();
+    if (deleted == 0)
+        throw DbError(QStringLiteral("Waris %1 tiada lagi").arg(ic), DbError::Kind::RecordGone);
     guard.commit();
     return deleted;
 }
@@ -84,6 +102,7 @@ std::optional<RegisterStore::FeeStatus> RegisterStore::feeStatusOf(const QString
 void RegisterStore::setFeeStatus(const QString &iclink, const FeeStatus &s) const
 {
     TransactionGuard guard(m_db);
+    requireRow(m_db, QStringLiteral("akaun"), QStringLiteral("iclink"), text(iclink));
     m_db.exec(QStringLiteral("update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? "
                              "where iclink = ?"),
               {text(s.lastyuran), text(s.tahunyuran), text(s.statuskeahlianid), text(iclink)});
@@ -105,6 +124,7 @@ QList<RegisterStore::Note> RegisterStore::notes() const
 void RegisterStore::clearNote(const QString &iclink) const
 {
     TransactionGuard guard(m_db);
+    requireRow(m_db, QStringLiteral("akaun"), QStringLiteral("iclink"), text(iclink));
     m_db.exec(QStringLiteral("update akaun set catat = ? where iclink = ?"),
               {QString(QLatin1String("")), text(iclink)});
     guard.commit();

@@ -47,7 +47,8 @@ void StatusPage::cb_statusClosePopup()
     try {
         status = RegisterStore(m_context.db).feeStatusOf(icKetua);
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
         return;
     }
     m_icKetua = icKetua;

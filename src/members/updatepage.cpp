@@ -64,18 +64,27 @@ void UpdatePage::cb_ubahChange()
         contact = store.contactOf(icKetua);
         heirs = store.heirsOf(icKetua);
     } catch (const DbError &e) {
-        m_context.messages->error(e.message());
+        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
+                      e.message());
         return;
     }
     m_icKetua = icKetua;
     m_row = -1;
     ui->ubah_nama->setText(slash >= 0 ? entry.mid(slash + 1, NameShown) : QString());
     const RegisterStore::Contact c = contact.value_or(RegisterStore::Contact{});
-    ui->ubah_tel->setText(c.notelefon);
-    ui->ubah_almt->setText(c.alamatrumah);
-    ui->ubah_bandar->setText(c.bandar);
-    ui->ubah_poskod->setText(c.poskod);
-    ui->Edit12->setText(c.catat);
+    // Shown as stored: the upper case applies to what is typed, so a note kept in small letters
+    // is saved unchanged when the clerk changed something else.
+    const auto show = [](QLineEdit *edit, const QString &text) {
+        const QValidator *validator = edit->validator();
+        edit->setValidator(nullptr);
+        edit->setText(text);
+        edit->setValidator(validator);
+    };
+    show(ui->ubah_tel, c.notelefon);
+    show(ui->ubah_almt, c.alamatrumah);
+    show(ui->ubah_bandar, c.bandar);
+    show(ui->ubah_poskod, c.poskod);
+    show(ui->Edit12, c.catat);
     ui->Edit1->clear();
     ui->Edit9->clear();
     ui->ComboBox1->setCurrentIndex(-1);

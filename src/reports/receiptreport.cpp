@@ -27,7 +27,10 @@ ReportData ReceiptReport::data(const ReportData &rows, const AppSettings &settin
     d.values.reserve(qsizetype(rows.rowCount()) * d.columns.size());
     for (int r = 0; r < rows.rowCount(); ++r) {
         const Money amount = rows.value(r, masuk).isEmpty() ? Money() : Money::fromDb(rows.value(r, masuk));
-        const QStringList words = splitWords(MalayWords::amount(amount));
+        // A negative row from an older book is shown as it stands, never a failed listing.
+        const QStringList words =
+            splitWords(amount.isNegative() ? QStringLiteral("NEGATIF ") + MalayWords::amount(-amount)
+                                           : MalayWords::amount(amount));
         const QDate date = QDate::fromString(rows.value(r, tarikh), Qt::ISODate);
         d.values << rows.value(r, seqno) << (date.isValid() ? DateText::shortDate(date) : rows.value(r, tarikh))
                  << rows.value(r, from) << rows.value(r, what)

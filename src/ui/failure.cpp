@@ -30,6 +30,11 @@ QString Failure::diskFull()
     return QStringLiteral("Ruang cakera penuh.");
 }
 
+QString Failure::recordGone()
+{
+    return QStringLiteral("Rekod ini telah diubah atau dipadam di meja lain.");
+}
+
 QString Failure::databaseError()
 {
     return QStringLiteral("Ralat pangkalan data (butiran dalam fail log khairat.log).");
@@ -50,6 +55,8 @@ QString plainCause(const QString &cause)
         return Failure::outcomeUnknown();
     case DbError::Kind::DiskFull:
         return Failure::diskFull();
+    case DbError::Kind::RecordGone:
+        return Failure::recordGone();
     case DbError::Kind::Other:
         break;
     }
@@ -60,6 +67,9 @@ QString plainCause(const QString &cause)
 QString Failure::text(const QString &pageMessage, const QString &cause)
 {
     const QString plain = cause.trimmed().isEmpty() ? QString() : plainCause(cause);
+    // Nothing failed that an administrator must see to: the clerk looks the record up again.
+    if (!plain.isEmpty() && DbError::read(cause).kind == DbError::Kind::RecordGone)
+        return plain;
     if (plain.isEmpty())
         return pageMessage;
     if (pageMessage.isEmpty())

@@ -19,5 +19,6 @@ QString recordLocked();
 QString recordExists();
 QString outcomeUnknown();
 QString diskFull();
+QString recordGone(); // shown alone, without the page's failure message
 QString databaseError();
 } // namespace Failure

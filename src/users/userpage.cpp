@@ -1,5 +1,6 @@
 #include "userpage.h"
 
+#include "core/icnumber.h"
 #include "ui/failure.h"
 #include "ui/focusinwatcher.h"
 #include "ui/messageservice.h"
@@ -48,11 +49,16 @@ UserPage::~UserPage()
 // a blank typed after one's own number must not open one's own row to deletion.
 bool UserPage::isOwnIc(const QString &ic) const
 {
-    return !ic.trimmed().isEmpty() && ic.trimmed() == m_context.session.userIc.trimmed();
+    return !ic.trimmed().isEmpty() && IcNumber::bare(ic) == IcNumber::bare(m_context.session.userIc);
 }
 
 void UserPage::e_icuserKeyUp()
 {
+    // Another number than the one looked up: nothing to delete until it is looked up too.
+    if (!m_foundIc.isEmpty()) {
+        m_foundIc.clear();
+        ui->btpadamuser->setEnabled(false);
+    }
     if (ui->e_icuser->text().size() > ShortestIc)
         ui->btuserbatal->setEnabled(true);
 }
@@ -70,6 +76,8 @@ void UserPage::e_namauserEnter()
         return;
     }
     m_sendiri = false;
+    m_foundIc.clear();
+    ui->btpadamuser->setEnabled(false);
 
     std::optional<UserStore::Account> found;
     try {
@@ -81,12 +89,15 @@ void UserPage::e_namauserEnter()
     }
     if (!found)
         return; // the IC number is free
-    showExisting(found->nama, found->jawatan);
+    showExisting(*found);
 }
 
-void UserPage::showExisting(const QString &nama, const QString &jawatan)
+void UserPage::showExisting(const UserStore::Account &account)
 {
-    ui->btpadamuser->setEnabled(true);
+    const QString &nama = account.nama;
+    const QString &jawatan = account.jawatan;
+    m_foundIc = account.ic;
+    ui->btpadamuser->setEnabled(!isOwnIc(account.ic));
     ui->btusersimpan->setEnabled(false);
     ui->btuserbatal->setEnabled(true);
     ui->e_namauser->setText(nama);
@@ -124,7 +135,7 @@ void UserPage::btusersimpanClick()
             // Another user holds the number (added after the look-up, or at another desk):
             // show him as the look-up does.
             const std::optional<UserStore::Account> holder = store.lookUp(user.ic);
-            showExisting(holder ? holder->nama : user.nama, holder ? holder->jawatan : user.jawatan);
+            showExisting(holder ? *holder : UserStore::Account{user.ic, user.nama, user.jawatan});
             return;
         }
     } catch (const DbError &e) {
@@ -138,9 +149,11 @@ void UserPage::btusersimpanClick()
 
 void UserPage::btpadamuserClick()
 {
-    const QString ic = ui->e_icuser->text();
-    // The number may have been changed since the look-up; one's own row stays whatever is typed.
-    if (m_sendiri || isOwnIc(ic)) {
+    const QString ic = m_foundIc;
+    if (ic.isEmpty())
+        return; // nobody looked up since the number was edited
+    // One's own row stays, whatever was looked up.
+    if (m_sendiri || isOwnIc(ic) || isOwnIc(ui->e_icuser->text())) {
         m_context.messages->information(OwnUser);
         return;
     }
@@ -165,6 +178,7 @@ void UserPage::deleteUser(const QString &ic)
 void UserPage::btuserbatalClick()
 {
     m_sendiri = false;
+    m_foundIc.clear();
     ui->btusersimpan->setEnabled(false);
     ui->btpadamuser->setEnabled(false);
     ui->e_icuser->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/appcontext.h"
+#include "users/userstore.h"
 
 #include <QWidget>
 
@@ -29,10 +30,12 @@ public slots:
 
 private:
     bool isOwnIc(const QString &ic) const;
-    void showExisting(const QString &nama, const QString &jawatan);
+    void showExisting(const UserStore::Account &account);
     void deleteUser(const QString &ic);
 
     AppContext &m_context;
     Ui::UserPage *ui;
     bool m_sendiri = false;
+    // The user the last look-up showed, as stored; "PADAM USER" deletes him and no other.
+    QString m_foundIc;
 };

@@ -9,6 +9,9 @@
 #include <QHash>
 
 namespace {
+// The stored number without hyphens and blanks, for comparing with IcNumber::bare().
+const QString bareIc = QStringLiteral("replace(replace(ic, '-', ''), ' ', '') = ?");
+
 struct Pacing {
     int failures = 0;
     QDateTime waitUntil;
@@ -180,8 +183,9 @@ QString UserStore::levelOf(const QString &jawatan)
 
 std::optional<UserStore::Account> UserStore::lookUp(const QString &ic) const
 {
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("select ic, nama, jawatan from `user` where ic = ?"), {ic.trimmed()});
+    // One person, one number: "850101-10-5011" finds "850101105011".
+    QSqlQuery q = m_db.exec(QStringLiteral("select ic, nama, jawatan from `user` where ic = ? or ") + bareIc,
+                            {ic.trimmed(), IcNumber::bare(ic)});
     if (!q.next())
         return std::nullopt;
     return Account{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
@@ -194,7 +198,8 @@ void UserStore::remove(const QString &ic) const
 
 bool UserStore::icTaken(const QString &ic) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select count(*) from `user` where ic = ?"), {ic});
+    QSqlQuery q = m_db.exec(QStringLiteral("select count(*) from `user` where ic = ? or ") + bareIc,
+                            {ic, IcNumber::bare(ic)});
     return q.next() && q.value(0).toInt() > 0;
 }
 

@@ -30,7 +30,7 @@ CashBook::Posting receipt(const QString &amount, const QString &kod = QStringLit
     p.direction = CashBook::Direction::Receipt;
     p.kod = kod;
     p.keterangan = QStringLiteral("SUMBANGAN");
-    p.amount = Money::parse(amount, QLocale::c());
+    p.amount = Money::parse(amount);
     p.tarikh = QDate(2024, 11, 5);
     return p;
 }
@@ -108,7 +108,7 @@ void TestCashBook::postsLedgerRowAndTotals()
     QCOMPARE(q.value("tarikh").toString(), QStringLiteral("2024-11-05"));
     QCOMPARE(q.value("kod").toString(), p.kod);
     QCOMPARE(q.value("keterangan").toString(), p.keterangan);
-    QCOMPARE(Money::fromDb(q.value("bakiawal")).toDb(), Money::parse(baki, QLocale::c()).toDb());
+    QCOMPARE(Money::fromDb(q.value("bakiawal")).toDb(), Money::parse(baki).toDb());
     QCOMPARE(Money::fromDb(q.value(isReceipt ? "masuk" : "keluar")), p.amount);
     QVERIFY(q.value(isReceipt ? "keluar" : "masuk").isNull());
     QCOMPARE(Money::fromDb(q.value("bakiakhir")).toDb(), bakiakhir);

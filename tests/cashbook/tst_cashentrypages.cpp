@@ -203,6 +203,10 @@ private slots:
     void savePosts();
     void amountNotANumberIsRefused_data();
     void amountNotANumberIsRefused();
+    void amountAboveZero_data();
+    void amountAboveZero();
+    void paymentBeyondBalanceAsks_data();
+    void paymentBeyondBalanceAsks();
     void failedSaveKeepsContents_data();
     void failedSaveKeepsContents();
     void cancelKeepsDate_data();
@@ -342,18 +346,12 @@ void TestCashEntryPages::savePosts_data()
     QTest::newRow("bank profit") << "masuk" << 2 << "DIVIDEN"
                                  << "3.75" << Today << "C"
                                  << "3.75";
-    QTest::newRow("other receipt, zero") << "masuk" << 3 << "LAIN"
-                                         << "0" << Today << "C"
-                                         << "0";
-    QTest::newRow("negative receipt") << "masuk" << 0 << "PEMBETULAN"
-                                      << "-20" << Today << "C"
-                                      << "-20";
     QTest::newRow("receipt dated in March") << "masuk" << 0 << "DERMA"
                                             << "50" << march << "C"
                                             << "50";
-    QTest::newRow("decimal comma workstation") << "masuk" << 0 << "DERMA"
-                                               << "12,125" << Today << "de_DE"
-                                               << "12.125";
+    QTest::newRow("decimal point on a comma workstation") << "masuk" << 0 << "DERMA"
+                                                          << "12.125" << Today << "de_DE"
+                                                          << "12.125";
     QTest::newRow("purchase") << "keluar" << 0 << "SIMEN"
                               << "80" << Today << "C"
                               << "80";
@@ -366,9 +364,9 @@ void TestCashEntryPages::savePosts_data()
     QTest::newRow("other payment") << "keluar" << 3 << "LAIN"
                                    << "25.50" << march << "C"
                                    << "25.5";
-    QTest::newRow("beyond the balance") << "keluar" << 3 << "BAIKI"
-                                        << "1012.50" << Today << "C"
-                                        << "1012.5";
+    QTest::newRow("the whole balance") << "keluar" << 3 << "BAIKI"
+                                       << "1000" << Today << "C"
+                                       << "1000";
     QTest::newRow("more than four decimals") << "keluar" << 0 << ""
                                              << "1.00005" << Today << "C"
                                              << "1.0001";
@@ -400,7 +398,7 @@ void TestCashEntryPages::savePosts()
     QCOMPARE(d.messages.texts(), QStringList{tw.saved});
     QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 1);
     const QVariantMap ledger = row(d.t.db(), QStringLiteral("select * from transaksi"));
-    const Money sum = Money::parse(posted, QLocale::c());
+    const Money sum = Money::parse(posted);
     const Money after = tw.receipt ? Money::fromWhole(1000) + sum : Money::fromWhole(1000) - sum;
     QCOMPARE(ledger["seqno"].toString(), QStringLiteral("000008"));
     QCOMPARE(ledger["kod"].toString(), tw.codes.at(kind));
@@ -442,6 +440,10 @@ void TestCashEntryPages::amountNotANumberIsRefused_data()
     QTest::newRow("income, two points") << "masuk" << QStringList{"kind", "desc:DERMA", "amount:1.2.3"};
     QTest::newRow("expenditure, minus alone") << "keluar" << QStringList{"kind", "amount:-"};
     QTest::newRow("expenditure, letters") << "keluar" << QStringList{"kind", "desc:SIMEN", "amount:RM10"};
+    QTest::newRow("expenditure, decimal comma")
+        << "keluar" << QStringList{"kind", "desc:SIMEN", "amount:12,50"};
+    QTest::newRow("income, grouping comma")
+        << "masuk" << QStringList{"kind", "desc:DERMA", "amount:1,250.00"};
 }
 
 void TestCashEntryPages::amountNotANumberIsRefused()
@@ -465,6 +467,76 @@ void TestCashEntryPages::amountNotANumberIsRefused()
     QCOMPARE(d.amount()->text(), amountText);
     QCOMPARE(d.description()->text(), descriptionText);
     QVERIFY(d.enabled(d.tw.save));
+}
+
+void TestCashEntryPages::amountAboveZero_data()
+{
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("income, zero") << "masuk"
+                                  << "0";
+    QTest::newRow("income, negative") << "masuk"
+                                      << "-20";
+    QTest::newRow("expenditure, zero with decimals") << "keluar"
+                                                     << "0.00";
+    QTest::newRow("expenditure, negative") << "keluar"
+                                           << "-50";
+}
+
+void TestCashEntryPages::amountAboveZero()
+{
+    QFETCH(QString, twin);
+    QFETCH(QString, amount);
+    Desk d(KHAIRAT_BACKEND(), ::twin(twin));
+    QVERIFY(d.active);
+    d.step(QStringLiteral("kind"));
+    d.step(QStringLiteral("desc:PEMBETULAN"));
+    d.step(QStringLiteral("amount:") + amount);
+    d.clickSave();
+
+    QCOMPARE(d.messages.texts(), QStringList{"Jumlah RM mesti lebih daripada 0."});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 0);
+    QCOMPARE(Money::fromDb(row(d.t.db(), QStringLiteral("select bakisemasa from params"))["bakisemasa"]),
+             Money::fromWhole(1000));
+    QCOMPARE(d.amount()->text(), amount);
+    QVERIFY(d.enabled(d.tw.save));
+}
+
+void TestCashEntryPages::paymentBeyondBalanceAsks_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Tidak") << false;
+    QTest::newRow("Ya") << true;
+}
+
+// The balance is 1000: a payment of 1012.50 would leave the cash at -12.50.
+void TestCashEntryPages::paymentBeyondBalanceAsks()
+{
+    QFETCH(bool, yes);
+    Desk d(KHAIRAT_BACKEND(), ::twin(QStringLiteral("keluar")));
+    QVERIFY(d.active);
+    d.step(QStringLiteral("kind"));
+    d.step(QStringLiteral("desc:BAIKI"));
+    d.step(QStringLiteral("amount:1012.50"));
+    d.messages.scriptAnswers({yes});
+    d.clickSave();
+
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(d.messages.messages().first().text,
+             QStringLiteral("Baki tunai akan menjadi negatif. Teruskan?"));
+    const Money balance =
+        Money::fromDb(row(d.t.db(), QStringLiteral("select bakisemasa from params"))["bakisemasa"]);
+    if (!yes) {
+        QCOMPARE(d.messages.texts().size(), 1);
+        QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 0);
+        QCOMPARE(balance, Money::fromWhole(1000));
+        QCOMPARE(d.amount()->text(), QStringLiteral("1012.50"));
+        return;
+    }
+    QCOMPARE(d.messages.last(), d.tw.saved);
+    QCOMPARE(balance.toDb(), QStringLiteral("-12.5"));
+    verifyCleared(d);
 }
 
 void TestCashEntryPages::failedSaveKeepsContents_data()

@@ -1,3 +1,4 @@
+#include "app/dialogmessageservice.h"
 #include "app/mainwindow.h"
 #include "core/datetext.h"
 #include "core/icnumber.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -165,6 +167,15 @@ private slots:
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
     void cancelAndPageChanges();
+    void amountIsReadStrictlyAndAboveZero_data();
+    void amountIsReadStrictlyAndAboveZero();
+    void feeYearIsChecked_data();
+    void feeYearIsChecked();
+    void paidYearAsks_data();
+    void paidYearAsks();
+    void paidYearQuestionDefaultsToNo();
+    void headHeldOnlyAfterLookUp_data();
+    void headHeldOnlyAfterLookUp();
 };
 
 void TestFeePaymentPage::startsEmpty()
@@ -228,9 +239,10 @@ void TestFeePaymentPage::choosingHeadShowsHousehold()
     QVERIFY(d.active);
     d.chooseHead(ic);
     if (shown.isEmpty()) {
-        // Nothing on the page changes; the head stays chosen in the list.
+        // Nothing on the page changes; the list goes back to the head whose household is shown
+        // (none here), so that what is on show is what "Simpan" would book.
         QCOMPARE(d.messages.texts(), QStringList{"Tiada rekod"});
-        QCOMPARE(d.w<QComboBox>("c_icketua")->currentText(), LoneIc + QStringLiteral(" / DOL"));
+        QCOMPARE(d.w<QComboBox>("c_icketua")->currentIndex(), -1);
         for (const char *name : householdLabels)
             QVERIFY2(d.label(name).isEmpty(), name);
         for (const char *name : detailControls)
@@ -298,6 +310,209 @@ void TestFeePaymentPage::kindProposesAmountAndYear()
     QCOMPARE(d.w<QComboBox>("c_jenisyuran")->currentIndex(), kinds.last());
     QCOMPARE(d.w("e_nilaiyuran")->text(), amount);
     QCOMPARE(d.w("e_tahunyuran")->text(), year);
+}
+
+// Whatever the desk's number format, "12,50" is refused: never read as 1250.
+void TestFeePaymentPage::amountIsReadStrictlyAndAboveZero_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message"); // empty: posted as the proposal reads
+    const QString notNumber = QStringLiteral("Nilai yuran tidak lengkap.");
+    const QString notAbove = QStringLiteral("Jumlah RM mesti lebih daripada 0.");
+    QTest::newRow("decimal comma") << "en_US"
+                                   << "12,50" << notNumber;
+    QTest::newRow("decimal comma on a comma desk") << "de_DE"
+                                                   << "50,00" << notNumber;
+    QTest::newRow("grouping comma") << "en_US"
+                                    << "1,050.00" << notNumber;
+    QTest::newRow("zero") << "en_US"
+                          << "0" << notAbove;
+    QTest::newRow("zero with decimals") << "en_US"
+                                        << "0.00" << notAbove;
+    QTest::newRow("negative") << "en_US"
+                              << "-50" << notAbove;
+    QTest::newRow("proposal on a comma desk") << "de_DE"
+                                              << ""
+                                              << "";
+}
+
+void TestFeePaymentPage::amountIsReadStrictlyAndAboveZero()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QLocale::setDefault(QLocale(locale));
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.chooseHead(ActiveIc);
+    d.pick("c_jenisyuran", 0);
+    QCOMPARE(d.w("e_nilaiyuran")->text(), QStringLiteral("50.00"));
+    if (!amount.isEmpty())
+        d.retype("e_nilaiyuran", amount);
+    QTest::mouseClick(d.w<QPushButton>("bt_saveyuran"), Qt::LeftButton);
+    QLocale::setDefault(QLocale::c());
+
+    if (message.isEmpty()) {
+        QCOMPARE(d.messages.texts(), QStringList{"Rekod yuran berjaya dikemaskini"});
+        QCOMPARE(Money::fromDb(row(d.t.db(), QStringLiteral("select masuk from transaksi"))["masuk"]),
+                 Money::fromWhole(50));
+        return;
+    }
+    QCOMPARE(d.messages.texts(), QStringList{message});
+    QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 0);
+    QCOMPARE(household(d, ActiveIc)["tahunyuran"].toString(), QStringLiteral("2024"));
+    QCOMPARE(d.w("e_nilaiyuran")->text(), amount);
+}
+
+void TestFeePaymentPage::feeYearIsChecked_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("letter O") << "2O28" << false;
+    QTest::newRow("word") << "O'NE" << false;
+    QTest::newRow("emoji") << QString::fromUtf8("\U0001F600") << false;
+    QTest::newRow("three digits") << "202" << false;
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("\u0662\u0660\u0662\u0665") << false;
+    QTest::newRow("eleven years back") << "2013" << false;
+    QTest::newRow("ten years back") << "2014" << true;
+    QTest::newRow("five years on") << "2029" << true;
+    QTest::newRow("six years on") << "2030" << false;
+}
+
+void TestFeePaymentPage::feeYearIsChecked()
+{
+    QFETCH(QString, year);
+    QFETCH(bool, accepted);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.chooseHead(InactiveIc); // paid up to 2022
+    d.pick("c_jenisyuran", 1);
+    d.w("e_tahunyuran")->setFocus();
+    // Characters beyond ASCII arrive as a paste would bring them.
+    if (year.at(0).unicode() < 128)
+        QTest::keyClicks(d.w("e_tahunyuran"), year);
+    else
+        d.w("e_tahunyuran")->insert(year);
+    QCOMPARE(d.w("e_tahunyuran")->text(), year);
+    d.messages.scriptAnswers({true});
+    QTest::mouseClick(d.w<QPushButton>("bt_saveyuran"), Qt::LeftButton);
+
+    if (!accepted) {
+        QCOMPARE(d.messages.texts(), QStringList{"Tahun yuran tidak sah."});
+        QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 0);
+        QCOMPARE(household(d, InactiveIc)["tahunyuran"].toString(), QStringLiteral("2022"));
+        QCOMPARE(d.w("e_tahunyuran")->text(), year);
+        return;
+    }
+    QCOMPARE(d.messages.last(), QStringLiteral("Rekod yuran berjaya dikemaskini"));
+    QCOMPARE(household(d, InactiveIc)["tahunyuran"].toString(), year);
+}
+
+void TestFeePaymentPage::paidYearAsks_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("paid year, Tidak") << "2024" << true << false;
+    QTest::newRow("earlier year, Tidak") << "2023" << true << false;
+    QTest::newRow("paid year, Ya") << "2024" << true << true;
+    QTest::newRow("next year") << "2025" << false << true;
+}
+
+// A household paid up to 2024 (registered late in 2023, say) is not charged for 2024 again
+// without a question.
+void TestFeePaymentPage::paidYearAsks()
+{
+    QFETCH(QString, year);
+    QFETCH(bool, asked);
+    QFETCH(bool, yes);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.chooseHead(ActiveIc);
+    QCOMPARE(d.label("l_tahunakhir"), QStringLiteral("2024"));
+    d.pick("c_jenisyuran", 1);
+    d.retype("e_tahunyuran", year);
+    d.messages.scriptAnswers({yes});
+    QTest::mouseClick(d.w<QPushButton>("bt_saveyuran"), Qt::LeftButton);
+
+    const QString question = QStringLiteral("Yuran bagi tahun %1 telah dibayar. Teruskan?").arg(year);
+    QCOMPARE(d.messages.texts().contains(question), asked);
+    if (asked)
+        QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), yes ? 1 : 0);
+    QCOMPARE(household(d, ActiveIc)["tahunyuran"].toString(), yes ? year : QStringLiteral("2024"));
+    if (!yes) {
+        // "Tidak" posts nothing and leaves the page as it was.
+        QCOMPARE(d.messages.texts(), QStringList{question});
+        QCOMPARE(d.w("e_tahunyuran")->text(), year);
+        QCOMPARE(d.label("Label88"), QStringLiteral("K0000001"));
+        QVERIFY(d.enabled("bt_saveyuran"));
+    }
+}
+
+// Enter on the question, as a clerk in a hurry presses it, answers "Tidak".
+void TestFeePaymentPage::paidYearQuestionDefaultsToNo()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    DialogMessageService dialogs(d.window.get());
+    d.context.messages = &dialogs;
+    d.chooseHead(ActiveIc);
+    d.pick("c_jenisyuran", 1);
+    d.retype("e_tahunyuran", QStringLiteral("2024"));
+    d.w<QPushButton>("bt_saveyuran")->setFocus();
+    QTest::keyClick(d.w<QPushButton>("bt_saveyuran"), Qt::Key_Return);
+
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = d.window->findChild<QMessageBox *>()) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QCOMPARE(box->text(), QStringLiteral("Yuran bagi tahun 2024 telah dibayar. Teruskan?"));
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Tidak"));
+    box->activateWindow();
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!box->isVisible());
+    QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 0);
+    QCOMPARE(household(d, ActiveIc)["tahunyuran"].toString(), QStringLiteral("2024"));
+    d.context.messages = &d.messages;
+}
+
+void TestFeePaymentPage::headHeldOnlyAfterLookUp_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("no household row") << "none";
+    QTest::newRow("look-up fails") << "error";
+}
+
+// A look-up that shows nothing leaves the page with the household it shows, and the save pays
+// for that household.
+void TestFeePaymentPage::headHeldOnlyAfterLookUp()
+{
+    QFETCH(QString, fault);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.chooseHead(ActiveIc);
+    d.pick("c_jenisyuran", 0);
+    if (fault == QLatin1String("error"))
+        d.t.db().exec(QStringLiteral("alter table akaun rename to akaun_lama"));
+    d.chooseHead(fault == QLatin1String("error") ? InactiveIc : LoneIc);
+    if (fault == QLatin1String("error")) {
+        d.t.db().exec(QStringLiteral("alter table akaun_lama rename to akaun"));
+        QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+        QVERIFY(d.messages.last().startsWith(QLatin1String("Ralat!.. rekod ahli tidak dapat dibaca.\n")));
+    } else {
+        QCOMPARE(d.messages.texts(), QStringList{"Tiada rekod"});
+    }
+    QCOMPARE(d.label("Label88"), QStringLiteral("K0000001"));
+    auto *heads = d.w<PopupComboBox>("c_icketua");
+    QCOMPARE(heads->itemData(heads->currentIndex(), HeadListStore::IcRole).toString(), ActiveIc);
+
+    QTest::mouseClick(d.w<QPushButton>("bt_saveyuran"), Qt::LeftButton);
+    QCOMPARE(d.messages.last(), QStringLiteral("Rekod yuran berjaya dikemaskini"));
+    QCOMPARE(row(d.t.db(), QStringLiteral("select ahli from transaksi"))["ahli"].toString(),
+             QStringLiteral("ABU BIN AHMAD"));
+    QCOMPARE(household(d, ActiveIc)["tahunyuran"].toString(), QStringLiteral("2025"));
+    QCOMPARE(household(d, InactiveIc)["tahunyuran"].toString(), QStringLiteral("2022"));
 }
 
 void TestFeePaymentPage::incompleteOrBadAmountIsRefused_data()

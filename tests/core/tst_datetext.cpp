@@ -13,6 +13,10 @@ private slots:
     void clockCanBeFixed();
     void icAge_data();
     void icAge();
+    void icBareNumber_data();
+    void icBareNumber();
+    void icAcceptedForms_data();
+    void icAcceptedForms();
 };
 
 void TestDateText::shortDateKeepsTheCentury_data()
@@ -53,24 +57,71 @@ void TestDateText::clockCanBeFixed()
 void TestDateText::icAge_data()
 {
     QTest::addColumn<QString>("ic");
-    QTest::addColumn<bool>("child");
+    QTest::addColumn<bool>("head");
     QTest::addColumn<int>("age");
-    QTest::newRow("85 head") << "850101-10-1234" << false << 39;
-    QTest::newRow("05 head") << "050101-10-1234" << false << 119;
-    QTest::newRow("05 child") << "050101-10-1234" << true << 19;
-    QTest::newRow("15 child") << "150101-10-1234" << true << 9;
-    QTest::newRow("30 child") << "300101-10-1234" << true << -6;
-    QTest::newRow("40 child is 1900s") << "400101-10-1234" << true << 84;
+    QTest::newRow("85 head") << "850101-10-1234" << true << 39;
+    QTest::newRow("85 heir") << "850101-10-1234" << false << 39;
+    QTest::newRow("05 head, 19") << "050101-10-1234" << true << 19;
+    QTest::newRow("06 head, just 18") << "060101-10-1234" << true << 18;
+    QTest::newRow("07 head would be 17: 1907") << "070101-10-1234" << true << 117;
+    QTest::newRow("05 heir") << "050101-10-1234" << false << 19;
+    QTest::newRow("15 heir") << "150101-10-1234" << false << 9;
+    QTest::newRow("24 heir born this year") << "240101-10-1234" << false << 0;
+    QTest::newRow("25 heir is 1900s") << "250101-10-1234" << false << 99;
+    QTest::newRow("30 heir is 1900s") << "300101-10-1234" << false << 94;
+    QTest::newRow("without hyphens") << "150101101234" << false << 9;
 }
 
 void TestDateText::icAge()
 {
     QFETCH(QString, ic);
-    QFETCH(bool, child);
+    QFETCH(bool, head);
     QFETCH(int, age);
-    QCOMPARE(IcNumber::age(ic, 2024, child), std::optional<int>(age));
-    QVERIFY(!IcNumber::age(QStringLiteral("A50101-10-1234"), 2024, false).has_value());
-    QVERIFY(!IcNumber::age(QString(), 2024, false).has_value());
+    QCOMPARE(IcNumber::age(ic, 2024, head), std::optional<int>(age));
+    QVERIFY(!IcNumber::age(QStringLiteral("A50101-10-1234"), 2024, head).has_value());
+    QVERIFY(!IcNumber::age(QString(), 2024, head).has_value());
+}
+
+void TestDateText::icBareNumber_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<QString>("bare");
+    QTest::newRow("hyphens") << "700101-10-5001"
+                             << "700101105001";
+    QTest::newRow("typed bare") << "700101105001"
+                                << "700101105001";
+    QTest::newRow("blanks") << "700101 10 5001"
+                            << "700101105001";
+    QTest::newRow("user number") << "850101105011"
+                                 << "850101105011";
+}
+
+void TestDateText::icBareNumber()
+{
+    QFETCH(QString, ic);
+    QFETCH(QString, bare);
+    QCOMPARE(IcNumber::bare(ic), bare);
+}
+
+void TestDateText::icAcceptedForms_data()
+{
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<bool>("head");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("head") << "850101-10-5011" << true << true;
+    QTest::newRow("head too short") << "850101-10-501" << true << false;
+    QTest::newRow("head letters for the year") << "AB0312-10-5123" << true << false;
+    QTest::newRow("heir without hyphens") << "700101105001" << false << true;
+    QTest::newRow("heir letters for the year") << "AB0312-10-5123" << false << false;
+    QTest::newRow("heir empty") << "" << false << false;
+}
+
+void TestDateText::icAcceptedForms()
+{
+    QFETCH(QString, ic);
+    QFETCH(bool, head);
+    QFETCH(bool, accepted);
+    QCOMPARE(IcNumber::isAcceptedPerson(ic, head), accepted);
 }
 
 QTEST_APPLESS_MAIN(TestDateText)

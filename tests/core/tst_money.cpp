@@ -13,35 +13,39 @@ private slots:
     void formats();
     void dbTextRoundTrip_data();
     void dbTextRoundTrip();
+    void readsOlderBooksDecimalComma_data();
+    void readsOlderBooksDecimalComma();
     void arithmeticOverflowIsRefused();
 };
 
 void TestMoney::parse_data()
 {
-    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("units");
-    QTest::newRow("whole") << "en_US" << "50" << qint64(500000);
-    QTest::newRow("half") << "en_US" << "12.5" << qint64(125000);
-    QTest::newRow("grouped") << "en_US" << "1,234.56" << qint64(12345600);
-    QTest::newRow("negative") << "en_US" << "-12.5" << qint64(-125000);
-    QTest::newRow("plus and blanks") << "en_US" << "  +7.25 " << qint64(72500);
-    QTest::newRow("zero") << "en_US" << "0" << qint64(0);
-    QTest::newRow("fraction only") << "en_US" << ".5" << qint64(5000);
-    QTest::newRow("fifth decimal rounds up") << "en_US" << "0.00005" << qint64(1);
-    QTest::newRow("fifth decimal rounds down") << "en_US" << "0.00004" << qint64(0);
-    QTest::newRow("negative rounds away from zero") << "en_US" << "-1.23455" << qint64(-12346);
-    QTest::newRow("comma decimal") << "de_DE" << "1.234,5" << qint64(12345000);
-    QTest::newRow("comma decimal negative") << "de_DE" << "-0,75" << qint64(-7500);
-    QTest::newRow("largest") << "en_US" << "922337203685477.5807" << qint64(9223372036854775807LL);
+    QTest::newRow("whole") << "50" << qint64(500000);
+    QTest::newRow("half") << "12.5" << qint64(125000);
+    QTest::newRow("proposal") << "50.00" << qint64(500000);
+    QTest::newRow("negative") << "-12.5" << qint64(-125000);
+    QTest::newRow("plus and blanks") << "  +7.25 " << qint64(72500);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("fraction only") << ".5" << qint64(5000);
+    QTest::newRow("fifth decimal rounds up") << "0.00005" << qint64(1);
+    QTest::newRow("fifth decimal rounds down") << "0.00004" << qint64(0);
+    QTest::newRow("negative rounds away from zero") << "-1.23455" << qint64(-12346);
+    QTest::newRow("largest") << "922337203685477.5807" << qint64(9223372036854775807LL);
 }
 
 void TestMoney::parse()
 {
-    QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(qint64, units);
-    QCOMPARE(Money::parse(text, QLocale(locale)).units(), units);
+    // The workstation's format plays no part: a desk with a comma decimal separator reads the
+    // page's proposal "50.00" as fifty.
+    for (const char *name : {"en_US", "de_DE", "ms_MY", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        QCOMPARE(Money::parse(text).units(), units);
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 void TestMoney::refuses_data()
@@ -56,12 +60,24 @@ void TestMoney::refuses_data()
     QTest::newRow("overflow") << "922337203685478";
     QTest::newRow("overflow by rounding") << "922337203685477.58079";
     QTest::newRow("exponent") << "1e5";
+    QTest::newRow("decimal comma") << "12,50";
+    QTest::newRow("decimal comma of a payout") << "500,00";
+    QTest::newRow("grouping comma") << "1,234.56";
+    QTest::newRow("comma only") << ",5";
+    QTest::newRow("grouping point and decimal comma") << "1.234,5";
+    QTest::newRow("blank inside") << "1 000";
+    QTest::newRow("no-break space inside") << QString::fromUtf8("1\u00a0000");
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("\u0665\u0660");
 }
 
 void TestMoney::refuses()
 {
     QFETCH(QString, text);
-    QVERIFY_THROWS_EXCEPTION(MoneyError, Money::parse(text, QLocale(QStringLiteral("en_US"))));
+    for (const char *name : {"en_US", "de_DE", "ms_MY"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        QVERIFY_THROWS_EXCEPTION(MoneyError, Money::parse(text));
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 void TestMoney::formats_data()
@@ -113,12 +129,32 @@ void TestMoney::dbTextRoundTrip()
     const Money m = Money::fromUnits(units);
     QCOMPARE(m.toDb(), text);
     // The workstation's decimal separator never reaches the database text.
-    QCOMPARE(Money::fromUnits(125000).toPlain(QLocale(QStringLiteral("de_DE"))), QStringLiteral("12,5"));
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    QCOMPARE(Money::fromUnits(125000).toDb(), QStringLiteral("12.5"));
+    QLocale::setDefault(QLocale::c());
     if (units != std::numeric_limits<qint64>::min())
         QCOMPARE(Money::fromDb(text).units(), units);
     // MariaDB hands DECIMAL(19,4) out as padded text.
     QCOMPARE(Money::fromDb(QStringLiteral("12.5000")).units(), qint64(125000));
     QCOMPARE(Money::fromDb(QVariant(qlonglong(60))).units(), qint64(600000));
+}
+
+void TestMoney::readsOlderBooksDecimalComma_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("twelve and a half") << "12,5" << qint64(125000);
+    QTest::newRow("negative") << "-2744,8" << qint64(-27448000);
+    QTest::newRow("four decimals") << "0,0001" << qint64(1);
+}
+
+void TestMoney::readsOlderBooksDecimalComma()
+{
+    QFETCH(QString, stored);
+    QFETCH(qint64, units);
+    QCOMPARE(Money::fromDb(stored).units(), units);
+    QVERIFY_THROWS_EXCEPTION(MoneyError, Money::fromDb(QStringLiteral("1,234.5")));
+    QVERIFY_THROWS_EXCEPTION(MoneyError, Money::fromDb(QStringLiteral("1,2,3")));
 }
 
 void TestMoney::arithmeticOverflowIsRefused()

@@ -78,28 +78,23 @@ void seed(const Database &db, int households = 3)
                                           "bulan, tahun, ahli, bank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     Money in, out;
     for (int h = 1; h <= households; ++h) {
-        const QString headIc = QStringLiteral("7001%1-10-5000").arg(h, 2, 10, QChar(u'0'));
-        const QString nama =
-            h == 2 ? QStringLiteral("ŞİTİ & <ANAK> 'AMAN' 王") : QStringLiteral("ALI BIN ABU %1").arg(h);
-        db.exec(
-            QStringLiteral("INSERT INTO akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
-                           "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
-                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {h * 10, headIc, QStringLiteral("K%1").arg(h * 10, 7, 10, QChar(u'0')), "0123", "LOT 1", "KAJANG",
-             "SELANGOR", "43000", "2024-01-05", "2024", "AKTIF", "2023-01-05",
-             h == 1 ? QVariant(QMetaType::fromType<QString>()) : QVariant("Nota 'penting'")});
-        db.exec(
-            QStringLiteral(
-                "INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                "generasi, icketua) VALUES (?,?,?,?,?,?,?,?)"),
-            {headIc, h * 10, nama, "54", "KETUA", "05/01/2023", h == 3 ? QVariant(2) : QVariant(), headIc});
-        db.exec(
-            QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, icketua) "
-                           "VALUES (?,?,?,?,?,?)"),
-            {QStringLiteral("1501%1-10-5022").arg(h, 2, 10, QChar(u'0')), h * 10, "NUR", "9", "ANAK",
-             headIc});
-        const Money fee =
-            Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"), QLocale::c());
+        // Fourteen characters, as the new-household page takes them, however many households.
+        const QString headIc = h < 100 ? QStringLiteral("7001%1-10-5000").arg(h, 2, 10, QChar(u'0'))
+                                       : QStringLiteral("71%1-10-5000").arg(h, 4, 10, QChar(u'0'));
+        const QString nama = h == 2 ? QStringLiteral("ŞİTİ & <ANAK> 'AMAN' 王") : QStringLiteral("ALI BIN ABU %1").arg(h);
+        db.exec(QStringLiteral("INSERT INTO akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
+                               "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {h * 10, headIc, QStringLiteral("K%1").arg(h * 10, 7, 10, QChar(u'0')), "0123", "LOT 1", "KAJANG",
+                 "SELANGOR", "43000", "2024-01-05", "2024", "AKTIF", "2023-01-05",
+                 h == 1 ? QVariant(QMetaType::fromType<QString>()) : QVariant("Nota 'penting'")});
+        db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                               "generasi, icketua) VALUES (?,?,?,?,?,?,?,?)"),
+                {headIc, h * 10, nama, "54", "KETUA", "05/01/2023", h == 3 ? QVariant(2) : QVariant(), headIc});
+        db.exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, icketua) "
+                               "VALUES (?,?,?,?,?,?)"),
+                {QStringLiteral("1501%1-10-5022").arg(h, 2, 10, QChar(u'0')), h * 10, "NUR", "9", "ANAK", headIc});
+        const Money fee = Money::parse(h == 2 ? QStringLiteral("60.1234") : QStringLiteral("60"));
         in += fee;
         db.exec(ledger,
                 {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')), "2024-01-05", "YRNB", "YURAN",
@@ -338,7 +333,7 @@ public:
             p.direction = i % 3 ? CashBook::Direction::Receipt : CashBook::Direction::Payment;
             p.kod = i % 3 ? QStringLiteral("DRMA") : QStringLiteral("UPAH");
             p.keterangan = QStringLiteral("SERENTAK");
-            p.amount = Money::parse(QStringLiteral("1.25"), QLocale::c());
+            p.amount = Money::parse(QStringLiteral("1.25"));
             p.tarikh = QDate(2024, 3, 4);
             if (CashBook(db).post(p, s).committed)
                 ++posted;

@@ -172,6 +172,9 @@ private slots:
     void saveRegistersDeath();
     void payoutNotANumber_data();
     void payoutNotANumber();
+    void payoutAboveZero_data();
+    void payoutAboveZero();
+    void payoutBeyondBalanceAnsweredNo();
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
     void clerkWorksWithTheKeyboard();
@@ -369,14 +372,6 @@ void TestDeathPage::saveRegistersDeath_data()
                                                    << "500"
                                                    << "500"
                                                    << "1000";
-    QTest::newRow("heir, payout of 0") << WifeIc << ""
-                                       << "0"
-                                       << "0"
-                                       << "1"
-                                       << "000.00"
-                                       << "0"
-                                       << "1000"
-                                       << "500";
     QTest::newRow("head of generation 0 succeeded by his wife") << HeadIc << WifeIc << "0"
                                                                 << "1234.5"
                                                                 << "1"
@@ -416,7 +411,11 @@ void TestDeathPage::saveRegistersDeath()
     d.fillBurial(payout);
     d.save();
 
-    QCOMPARE(d.messages.texts(), QStringList{"Rekod Kematian Selamat Dikemaskini..."});
+    // A payout beyond the cash asks first (answered Ya here).
+    QStringList told{"Rekod Kematian Selamat Dikemaskini..."};
+    if (bakiakhir.startsWith(u'-'))
+        told.prepend(QStringLiteral("Baki tunai akan menjadi negatif. Teruskan?"));
+    QCOMPARE(d.messages.texts(), told);
     QCOMPARE(count(db, "kematian"), 1);
     const QVariantMap k = row(db, QStringLiteral("select * from kematian"));
     QCOMPARE(k["icmati"].toString(), deadIc);
@@ -501,6 +500,8 @@ void TestDeathPage::payoutNotANumber_data()
     QTest::newRow("empty") << "";
     QTest::newRow("letters") << "50RM";
     QTest::newRow("two decimal points") << "1.2.3";
+    QTest::newRow("decimal comma") << "500,00";
+    QTest::newRow("grouping comma") << "1,000";
 }
 
 void TestDeathPage::payoutNotANumber()
@@ -516,6 +517,48 @@ void TestDeathPage::payoutNotANumber()
     QCOMPARE(d.messages.texts(), QStringList{"Masukkan nilai sumbangan dgn betul num 0 hingga 9"});
     QCOMPARE(snapshot(d.t.db()), before);
     QCOMPARE(d.w("Edit11")->text(), payout);
+    QCOMPARE(d.label("Label50"), QStringLiteral("NUR'AIN"));
+    QVERIFY(d.enabled("bt_sav_mati"));
+}
+
+void TestDeathPage::payoutAboveZero_data()
+{
+    QTest::addColumn<QString>("payout");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("zero with decimals") << "0.00";
+    QTest::newRow("negative") << "-50";
+}
+
+void TestDeathPage::payoutAboveZero()
+{
+    QFETCH(QString, payout);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    const QString before = snapshot(d.t.db());
+    d.search(ChildIc);
+    d.fillBurial(payout);
+    d.save();
+
+    QCOMPARE(d.messages.texts(), QStringList{"Jumlah RM mesti lebih daripada 0."});
+    QCOMPARE(snapshot(d.t.db()), before);
+    QCOMPARE(d.w("Edit11")->text(), payout);
+    QVERIFY(d.enabled("bt_sav_mati"));
+}
+
+// The cash holds 1000: a payout of 1234.50 asks, and "Tidak" registers nothing.
+void TestDeathPage::payoutBeyondBalanceAnsweredNo()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    const QString before = snapshot(d.t.db());
+    d.search(ChildIc);
+    d.fillBurial(QStringLiteral("1234.5"));
+    d.messages.scriptAnswers({false});
+    d.save();
+
+    QCOMPARE(d.messages.texts(), QStringList{"Baki tunai akan menjadi negatif. Teruskan?"});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(snapshot(d.t.db()), before);
     QCOMPARE(d.label("Label50"), QStringLiteral("NUR'AIN"));
     QVERIFY(d.enabled("bt_sav_mati"));
 }

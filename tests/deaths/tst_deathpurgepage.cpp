@@ -124,6 +124,7 @@ private slots:
     void purge();
     void yearChangedAfterListing();
     void failedPurgeKeepsRows();
+    void purgedMeanwhileIsNoSuccess();
     void opensFromMenuAndToolBar();
     void keysStayOnTheShownPage();
     void clerkPurgesWithTheKeyboard();
@@ -297,6 +298,24 @@ void TestDeathPurgePage::failedPurgeKeepsRows()
     d.purge(true);
     QCOMPARE(d.messages.last(), QStringLiteral("Rokod Data Kematian 2022 Telah Dipadamkan..."));
     QCOMPARE(count(db, "kematian"), 2);
+}
+
+// Another desk purged the year after it was listed here: the clerk is not told of a purge that
+// deleted nothing.
+void TestDeathPurgePage::purgedMeanwhileIsNoSuccess()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.list(QStringLiteral("2022"));
+    d.t.db().exec(QStringLiteral("delete from kematian where tahunmati = '2022'"));
+    d.messages.clear();
+    d.purge(true);
+
+    QCOMPARE(d.messages.texts(), QStringList({"Padam data ahli yang mati tahun ini?",
+                                              "Rekod ini telah diubah atau dipadam di meja lain."}));
+    QCOMPARE(d.messages.messages().last().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(count(d.t.db(), "kematian"), 2);
+    QVERIFY(d.t.autoCommitOn());
 }
 
 void TestDeathPurgePage::opensFromMenuAndToolBar()

@@ -177,6 +177,7 @@ void TestFailureMessages::heirRegisteredMeanwhileGetsTheCheckMessage()
 {
     Desk<HeirPage> d(KHAIRAT_BACKEND());
     QVERIFY(d.active);
+    d.t.db().exec(QStringLiteral("insert into akaun (id, iclink) values (?,?)"), {1, HeadIc});
     auto *heads = d.w<QComboBox>("cb_ketua");
     heads->addItem(QStringLiteral("700101-10-5000 / HJ OSMAN | 1"));
     heads->setItemData(0, HeadIc, HeadListStore::IcRole);

@@ -45,6 +45,7 @@ private slots:
     void answer_data();
     void answer();
     void editAfterSearchDisablesPadam();
+    void headMadeElsewhereIsKept_data();
     void headMadeElsewhereIsKept();
     void failedDeletionKeepsPage();
     void batalKeepsIcSelected();
@@ -209,19 +210,30 @@ void TestHeirDeletionPage::editAfterSearchDisablesPadam()
     QCOMPARE(d.messages().texts(), QStringList{IsHead});
 }
 
+void TestHeirDeletionPage::headMadeElsewhereIsKept_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("made the head")
+        << "update ahli set pertalianid = 'KETUA' where nokadpengenalan = '100303-10-5044'";
+    QTest::newRow("removed") << "delete from ahli where nokadpengenalan = '100303-10-5044'";
+}
+
+// Another desk hands the household to this heir, or removes him, after the search: nothing is
+// deleted and the clerk is told, instead of a success.
 void TestHeirDeletionPage::headMadeElsewhereIsKept()
 {
+    QFETCH(QString, change);
     Desk d(KHAIRAT_BACKEND());
     d.open("MenuItem21");
     findIc(d, AminIc);
-    // Another desk hands the household to this heir meanwhile.
     const Database other = d.desk.testDatabase().openAnother(QStringLiteral("other_desk"));
-    other.exec(QStringLiteral("update ahli set pertalianid = ? where nokadpengenalan = ?"),
-               {QStringLiteral("KETUA"), AminIc});
+    other.exec(change);
+    const QStringList people = rowsOf(d.db(), "ahli");
     d.messages().scriptAnswers({true});
     QTest::mouseClick(d.w<QPushButton>("bt_waris_padam"), Qt::LeftButton);
-    QCOMPARE(d.messages().last(), IsHead);
-    QVERIFY(!registertest::row(d.db(), "select id from ahli where nokadpengenalan = ?", {AminIc}).isEmpty());
+    QCOMPARE(d.messages().last(), QStringLiteral("Rekod ini telah diubah atau dipadam di meja lain."));
+    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(rowsOf(d.db(), "ahli"), people);
     QVERIFY(!d.enabled("bt_waris_padam"));
     QVERIFY(d.desk.testDatabase().autoCommitOn());
 }

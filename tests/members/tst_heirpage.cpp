@@ -135,6 +135,10 @@ private slots:
     void relationshipSetsAge();
     void duplicateHeirIc_data();
     void duplicateHeirIc();
+    void personInDeathRegister_data();
+    void personInDeathRegister();
+    void headGoneBeforeSave_data();
+    void headGoneBeforeSave();
     void keepsStateAcrossPageChanges();
     void failedSaveKeepsInputs();
     void relationshipByKeyboard_data();
@@ -243,9 +247,12 @@ void TestHeirPage::relationshipSetsAge_data()
     QTest::addColumn<int>("relationship");
     QTest::addColumn<QString>("umur");
     QTest::addColumn<bool>("simpan");
+    // From the IC number alone, whatever the relationship.
     QTest::newRow("ANAK, 15") << "150505-10-5022" << 1 << "9" << true;
-    QTest::newRow("ISTERI, 15") << "150505-10-5022" << 0 << "109" << true;
-    QTest::newRow("ANAK, 30") << "300505-10-5022" << 1 << "-6" << true;
+    QTest::newRow("ISTERI, 15") << "150505-10-5022" << 0 << "9" << true;
+    QTest::newRow("LAIN-LAIN, 10") << "100505-10-5022" << 6 << "14" << true;
+    QTest::newRow("ANAK, 30 is not yet born: 1930") << "300505-10-5022" << 1 << "94" << true;
+    QTest::newRow("ANAK, 24 born this year") << "240505-10-5022" << 1 << "0" << true;
     QTest::newRow("NENEK, 40") << "400505-10-5022" << 4 << "84" << true;
     QTest::newRow("no IC yet") << "" << 1 << "" << false;
     QTest::newRow("year not digits") << "1X0505-10-5022" << 1 << "" << false;
@@ -285,6 +292,8 @@ void TestHeirPage::duplicateHeirIc_data()
     QTest::addColumn<QString>("ic");
     QTest::newRow("a head") << ZainabIc;
     QTest::newRow("an heir of another household") << KnownHeirIc;
+    QTest::newRow("a head typed without hyphens") << "850101105011";
+    QTest::newRow("an heir typed with blanks") << "100303 10 5044";
 }
 
 void TestHeirPage::duplicateHeirIc()
@@ -304,6 +313,68 @@ void TestHeirPage::duplicateHeirIc()
     QVERIFY(d.enabled("bt_waris_cl"));
 }
 
+void TestHeirPage::personInDeathRegister_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Tidak") << false;
+    QTest::newRow("Ya") << true;
+}
+
+void TestHeirPage::personInDeathRegister()
+{
+    QFETCH(bool, yes);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.t.db().exec(QStringLiteral("insert into kematian (icmati, akaunid, nama, tahunmati) values (?,?,?,?)"),
+                  {QStringLiteral("150505105022"), 9, QStringLiteral("MAT"), QStringLiteral("2020")});
+    d.chooseHead(AliIc);
+    d.messages.scriptAnswers({yes});
+    d.enterHeirIc(NewHeirIc);
+
+    QCOMPARE(d.messages.texts(), QStringList{"No KP ini tercatat dalam rekod kematian. Teruskan?"});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(d.w("ic_waris")->text(), yes ? NewHeirIc : QString());
+    QVERIFY(d.enabled("bt_waris_cl")); // enabled with the head's choice
+    if (!yes)
+        return;
+    QTest::keyClicks(d.w("nama_waris"), QStringLiteral("mat"));
+    d.chooseRelationship(1);
+    QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
+    QCOMPARE(d.messages.last(), QStringLiteral("Rekod Waris Berjaya Disimpan.."));
+}
+
+void TestHeirPage::headGoneBeforeSave_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("head died: household handed on")
+        << "update akaun set iclink = '100303-10-5044' where iclink = '850101-10-5011'";
+    QTest::newRow("household removed") << "delete from akaun where iclink = '850101-10-5011'";
+}
+
+// The page keeps its head across page changes; a save after another desk changed the household
+// would store an heir under a head who heads nothing.
+void TestHeirPage::headGoneBeforeSave()
+{
+    QFETCH(QString, change);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.ok);
+    d.chooseHead(AliIc);
+    d.enterHeirIc(NewHeirIc);
+    QTest::keyClicks(d.w("nama_waris"), QStringLiteral("siti"));
+    d.chooseRelationship(0);
+    d.t.openAnother(QStringLiteral("other_desk")).exec(change);
+    const int before = count(d.t.db(), QStringLiteral("ahli"));
+    QTest::mouseClick(d.w<QPushButton>("bt_sav_waris"), Qt::LeftButton);
+
+    QCOMPARE(d.messages.messages().size(), 1);
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.last(), QStringLiteral("RALAT!..Gagal simpan data waris..Sila hubungi ADMIN.\n") +
+                                    RegisterStore::headGone());
+    QCOMPARE(count(d.t.db(), QStringLiteral("ahli")), before);
+    QVERIFY(d.t.autoCommitOn());
+    QCOMPARE(d.w("nama_waris")->text(), QStringLiteral("SITI"));
+}
+
 void TestHeirPage::keepsStateAcrossPageChanges()
 {
     Desk d(KHAIRAT_BACKEND());
@@ -318,7 +389,7 @@ void TestHeirPage::keepsStateAcrossPageChanges()
         d.window->pages()->setCurrentIndex(index);
     QCOMPARE(d.w("ic_waris")->text(), NewHeirIc);
     QCOMPARE(d.w("nama_waris")->text(), QStringLiteral("OMAR"));
-    QCOMPARE(d.w("u_waris")->text(), QStringLiteral("109"));
+    QCOMPARE(d.w("u_waris")->text(), QStringLiteral("9"));
     QCOMPARE(d.w<PopupComboBox>("cb_hubungan")->currentText(), QStringLiteral("SUAMI"));
     QVERIFY(!d.enabled("cb_ketua"));
     QVERIFY(d.enabled("bt_sav_waris"));
@@ -369,7 +440,7 @@ void TestHeirPage::relationshipByKeyboard_data()
     QTest::addColumn<QString>("pertalian");
     QTest::addColumn<QString>("umur");
     QTest::newRow("Down once") << QList<int>{Qt::Key_Down} << "ISTERI"
-                               << "109";
+                               << "9";
     QTest::newRow("Down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << "ANAK"
                                 << "9";
     QTest::newRow("a typed letter") << QList<int>{Qt::Key_A} << "ANAK"

@@ -43,7 +43,6 @@ struct Desk {
         t.db().exec(sql, {HeirIc, 1, "SITI", "ANAK", HeadIc});
         heirs = std::make_unique<HeirPage>(context);
         page = std::make_unique<NewHouseholdPage>(context);
-        page->setChildChosen([this] { return heirs->childChosen(); });
         page->resize(900, 600);
         page->show();
         QApplication::setActiveWindow(page.get());
@@ -127,8 +126,14 @@ private slots:
     void icCheck_data();
     void icCheck();
     void focusComingBackIsNoEntering();
-    void ageFollowsHeirPageRelationship_data();
-    void ageFollowsHeirPageRelationship();
+    void ageFromIcAlone_data();
+    void ageFromIcAlone();
+    void refusedIcLocksThePage_data();
+    void refusedIcLocksThePage();
+    void nameOfAnotherNumberIsNotKept();
+    void numberStoredWithoutHyphensIsTaken();
+    void personInDeathRegister_data();
+    void personInDeathRegister();
     void saveEnabling_data();
     void saveEnabling();
     void saveWritesHouseholdAndResets_data();
@@ -257,43 +262,145 @@ void TestNewHouseholdPage::focusComingBackIsNoEntering()
     QCOMPARE(d.messages.texts().size(), 2);
 }
 
-void TestNewHouseholdPage::ageFollowsHeirPageRelationship_data()
+void TestNewHouseholdPage::ageFromIcAlone_data()
 {
     QTest::addColumn<QString>("ic");
-    QTest::addColumn<bool>("anak");
+    QTest::addColumn<int>("relationship"); // left chosen on the heir page; -1 for none
     QTest::addColumn<QString>("umur");
-    QTest::newRow("85") << "850101-10-5011" << false << "39";
-    QTest::newRow("05") << "050101-10-5011" << false << "119";
-    QTest::newRow("05, ANAK on the heir page") << "050101-10-5011" << true << "19";
-    QTest::newRow("85, ANAK on the heir page") << "850101-10-5011" << true << "39";
-    QTest::newRow("year not digits") << "8A0101-10-5011" << false << "";
+    QTest::newRow("85") << "850101-10-5011" << -1 << "39";
+    QTest::newRow("05 is 19") << "050101-10-5011" << -1 << "19";
+    QTest::newRow("05, ANAK on the heir page") << "050101-10-5011" << 1 << "19";
+    QTest::newRow("05, LAIN-LAIN on the heir page") << "050101-10-5011" << 6 << "19";
+    QTest::newRow("06 just 18") << "060101-10-5011" << -1 << "18";
+    QTest::newRow("10 would be 14: 1910") << "100101-10-5011" << 1 << "114";
+    QTest::newRow("85, ANAK on the heir page") << "850101-10-5011" << 1 << "39";
 }
 
-void TestNewHouseholdPage::ageFollowsHeirPageRelationship()
+void TestNewHouseholdPage::ageFromIcAlone()
 {
     QFETCH(QString, ic);
-    QFETCH(bool, anak);
+    QFETCH(int, relationship);
     QFETCH(QString, umur);
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.active);
-    // The heir page was left with its relationship chosen.
-    d.heirs->findChild<PopupComboBox *>(QStringLiteral("cb_hubungan"))->setCurrentIndex(anak ? 1 : 0);
+    d.heirs->findChild<PopupComboBox *>(QStringLiteral("cb_hubungan"))->setCurrentIndex(relationship);
     d.enterIc(ic);
 
+    QVERIFY(d.messages.texts().isEmpty());
     QCOMPARE(d.w("e_umur")->text(), umur);
-    const bool digits = !umur.isEmpty();
-    QCOMPARE(d.page->getumur(ic), digits ? std::optional<QString>(umur) : std::nullopt);
-    if (!digits) {
-        // The cause is told, and the check stops after the age field.
-        QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
-        QVERIFY(d.messages.last().contains(QLatin1String("8A")));
-        QVERIFY(d.enabled("e_umur"));
-        QCOMPARE(d.w("e_bandar")->text(), QStringLiteral("KAJANG"));
-        QVERIFY(!d.enabled("bt_cancelahli"));
-        QVERIFY(!d.enabled("ComboBox3"));
-    } else {
-        QVERIFY(d.messages.texts().isEmpty());
+    QCOMPARE(d.page->getumur(ic), std::optional<QString>(umur));
+}
+
+void TestNewHouseholdPage::refusedIcLocksThePage_data()
+{
+    QTest::addColumn<QString>("first"); // looked up first, "" for none
+    QTest::addColumn<QString>("ic");
+    QTest::addColumn<QString>("message");
+    const QString year =
+        QStringLiteral("'AB' bukan tahun lahir yang sah: dua aksara pertama No Kad Pengenalan "
+                       "mesti nombor.");
+    QTest::newRow("letters for the year") << ""
+                                          << "AB0312-10-5123" << year;
+    QTest::newRow("letters after a registered head") << HeadIc << "AB0312-10-5123" << year;
+    QTest::newRow("registered head after a free number")
+        << NewIc << HeadIc << "Rekod Ahli Ini Telah Ada..Sila Ke Menu Lain Untuk Selenggara.";
+    QTest::newRow("registered heir after a free number")
+        << NewIc << HeirIc << "Penama ini adalah waris ahli dalam sistem!";
+    QTest::newRow("too short after a free number") << NewIc << "150505105022"
+                                                   << "Sila Semak No Kad Pengenalan.";
+}
+
+// Whatever was unlocked or filled before, a refused number leaves only the IC number and the
+// name open and nothing to save.
+void TestNewHouseholdPage::refusedIcLocksThePage()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, ic);
+    QFETCH(QString, message);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    if (!first.isEmpty()) {
+        d.enterIc(first);
+        if (first == NewIc) {
+            QTest::keyClicks(d.w("e_nama"), QStringLiteral("mat"));
+            QTest::keyClicks(d.w("e_phone"), QStringLiteral("0123456789"));
+            QTest::keyClicks(d.w("e_alamat"), QStringLiteral("lot 12 kg bukit tambirah"));
+            QVERIFY(d.enabled("bt_saveahli"));
+        }
+        d.messages.clear();
     }
+    d.enterIc(ic);
+
+    QCOMPARE(d.messages.texts(), QStringList{message});
+    QVERIFY(d.enabled("e_ic"));
+    QVERIFY(d.enabled("e_nama"));
+    QCOMPARE(d.w("e_ic")->text(), ic);
+    for (const char *name : detailFields)
+        QVERIFY2(!d.enabled(name), name);
+    for (const char *name : {"e_phone", "e_alamat", "e_bandar", "e_poskod", "e_umur", "e_catatan"})
+        QVERIFY2(d.w(name)->text().isEmpty(), name);
+    QVERIFY(!d.enabled("bt_saveahli"));
+    // The other head's name found by the first look-up is not kept for this number.
+    if (ic.startsWith(QLatin1String("AB")))
+        QVERIFY(d.w("e_nama")->text().isEmpty());
+
+    // Nothing can be saved: the button is off, and a click is refused the same way.
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+    QCOMPARE(count(d.t.db(), "akaun"), 0);
+    QCOMPARE(count(d.t.db(), "transaksi"), 0);
+}
+
+void TestNewHouseholdPage::nameOfAnotherNumberIsNotKept()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.enterIc(HeadIc);
+    QCOMPARE(d.w("e_nama")->text(), QStringLiteral("HJ OSMAN"));
+    d.enterIc(NewIc);
+    QVERIFY(d.enabled("e_alamat"));
+    QVERIFY(d.w("e_nama")->text().isEmpty());
+}
+
+// One person, one number: a number kept without its hyphens is the same person.
+void TestNewHouseholdPage::numberStoredWithoutHyphensIsTaken()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.t.db().exec(
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
+                       "values (?,?,?,?,?)"),
+        {QStringLiteral("700101105001"), 1, QStringLiteral("AMINAH"), QStringLiteral("ISTERI"), HeadIc});
+    d.enterIc(QStringLiteral("700101-10-5001"));
+    QCOMPARE(d.messages.texts(), QStringList{"Penama ini adalah waris ahli dalam sistem!"});
+    QCOMPARE(d.w("e_nama")->text(), QStringLiteral("AMINAH"));
+    QVERIFY(!d.enabled("e_alamat"));
+}
+
+void TestNewHouseholdPage::personInDeathRegister_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Tidak") << NewIc << false;
+    QTest::newRow("Ya") << NewIc << true;
+    QTest::newRow("stored without hyphens, Tidak") << "850101105011" << false;
+}
+
+void TestNewHouseholdPage::personInDeathRegister()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, yes);
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.t.db().exec(QStringLiteral("insert into kematian (icmati, akaunid, nama, tahunmati) values (?,?,?,?)"),
+                  {stored, 9, QStringLiteral("MAT"), QStringLiteral("2020")});
+    d.messages.scriptAnswers({yes});
+    d.enterIc(NewIc);
+
+    QCOMPARE(d.messages.texts(), QStringList{"No KP ini tercatat dalam rekod kematian. Teruskan?"});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    for (const char *name : detailFields)
+        QVERIFY2(d.enabled(name) == yes, name);
+    QCOMPARE(d.w("e_umur")->text(), yes ? QStringLiteral("39") : QString());
 }
 
 void TestNewHouseholdPage::saveEnabling_data()
@@ -407,6 +514,9 @@ void TestNewHouseholdPage::saveRepeatsIcCheck_data()
     QTest::newRow("a registered head")
         << HeadIc << "Rekod Ahli Ini Telah Ada..Sila Ke Menu Lain Untuk Selenggara.";
     QTest::newRow("a registered heir") << HeirIc << "Penama ini adalah waris ahli dalam sistem!";
+    QTest::newRow("letters for the year")
+        << "AB0312-10-5123"
+        << "'AB' bukan tahun lahir yang sah: dua aksara pertama No Kad Pengenalan mesti nombor.";
 }
 
 void TestNewHouseholdPage::saveRepeatsIcCheck()
@@ -427,7 +537,12 @@ void TestNewHouseholdPage::saveRepeatsIcCheck()
     QCOMPARE(count(d.t.db(), "akaun"), 0);
     QCOMPARE(count(d.t.db(), "transaksi"), 0);
     QCOMPARE(row(d.t.db(), QStringLiteral("select * from params")), before);
-    QCOMPARE(d.w("e_alamat")->text(), QStringLiteral("LOT 12 KG BUKIT TAMBIRAH"));
+    // Back to the locked entry state: what was typed for the other number is gone.
+    QCOMPARE(d.w("e_ic")->text(), ic);
+    QVERIFY(d.w("e_alamat")->text().isEmpty());
+    for (const char *name : detailFields)
+        QVERIFY2(!d.enabled(name), name);
+    QVERIFY(!d.enabled("bt_saveahli"));
 }
 
 void TestNewHouseholdPage::failedSaveKeepsInputs()

@@ -44,6 +44,7 @@ private slots:
     void lastNoteCleared();
     void failedClearingTells();
     void keluarEmptiesList();
+    void recordGoneMeanwhile();
 };
 
 void TestNotesPage::pageAsOpened()
@@ -170,6 +171,22 @@ void TestNotesPage::keluarEmptiesList()
     QCOMPARE(shown(d), QStringList());
     QVERIFY(!d.enabled("Button6"));
     QVERIFY(d.messages().texts().isEmpty());
+}
+
+void TestNotesPage::recordGoneMeanwhile()
+{
+    Desk d(KHAIRAT_BACKEND());
+    d.open("MenuItem9");
+    press(d, "Button7");
+    Desk::clickCell(d.w<QTableWidget>("StringGrid2"), 0, 0);
+    d.db().exec(QStringLiteral("delete from akaun where id = 57"));
+    const QStringList before = rowsOf(d.db(), "akaun");
+    press(d, "Button6");
+
+    QCOMPARE(d.messages().texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
+    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(rowsOf(d.db(), "akaun"), before);
+    QVERIFY(d.desk.testDatabase().autoCommitOn());
 }
 
 QTEST_MAIN(TestNotesPage)

@@ -55,6 +55,8 @@ private slots:
     void headsFoundByPrefix();
     void heirsFoundByPrefixSortedByName_data();
     void heirsFoundByPrefixSortedByName();
+    void backslashIsALetter_data();
+    void backslashIsALetter();
     void matchCarriesHouseholdDetails();
     void relativesOfHeadAndOfHeir();
     void prefixIsServedByIndex_data();
@@ -112,6 +114,39 @@ void TestRegisterSearch::heirsFoundByPrefixSortedByName()
     person(t.db(), QStringLiteral("010101-10-0001"), 57, QStringLiteral("ALIAA BINTI ALIAS"), "ANAK",
            AliasIc);
     QCOMPARE(names(RegisterStore(t.db()).findHeirsByPrefix(letters)), expected);
+}
+
+void TestRegisterSearch::backslashIsALetter_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QStringList>("heads");
+    QTest::addColumn<QStringList>("heirs");
+    QTest::newRow("backslash") << "A\\B" << QStringList{"A\\B BIN OMAR"} << QStringList{"A\\B BINTI ALIAS"};
+    QTest::newRow("backslash before a wildcard")
+        << "A\\%" << QStringList{"A\\B BIN OMAR"} << QStringList{"A\\B BINTI ALIAS"};
+    QTest::newRow("bar") << "C|D" << QStringList{"C|D BIN OMAR"} << QStringList{};
+    QTest::newRow("bar before underscore") << "C|_" << QStringList{"C|D BIN OMAR"} << QStringList{};
+}
+
+// On both backends a backslash (and the bar) stands for itself; "%" and "_" stay wildcards.
+void TestRegisterSearch::backslashIsALetter()
+{
+    QFETCH(QString, letters);
+    QFETCH(QStringList, heads);
+    QFETCH(QStringList, heirs);
+    TestDatabase t(KHAIRAT_BACKEND());
+    fill(t.db());
+    household(t.db(), 61, QStringLiteral("770101-10-0001"), QStringLiteral("LOT 9"), QStringLiteral("AKTIF"));
+    person(t.db(), QStringLiteral("770101-10-0001"), 61, QStringLiteral("A\\B BIN OMAR"), "KETUA",
+           QStringLiteral("770101-10-0001"));
+    person(t.db(), QStringLiteral("010101-10-0002"), 61, QStringLiteral("A\\B BINTI ALIAS"), "ANAK",
+           QStringLiteral("770101-10-0001"));
+    household(t.db(), 62, QStringLiteral("770101-10-0003"), QStringLiteral("LOT 10"),
+              QStringLiteral("AKTIF"));
+    person(t.db(), QStringLiteral("770101-10-0003"), 62, QStringLiteral("C|D BIN OMAR"), "KETUA",
+           QStringLiteral("770101-10-0003"));
+    QCOMPARE(sorted(names(RegisterStore(t.db()).findHeadsByPrefix(letters))), heads);
+    QCOMPARE(names(RegisterStore(t.db()).findHeirsByPrefix(letters)), heirs);
 }
 
 void TestRegisterSearch::matchCarriesHouseholdDetails()

@@ -362,6 +362,7 @@ void TestRegisterStore::duplicateHeirIsRefused()
     heir.nama = QStringLiteral("NUR");
     heir.pertalianid = QStringLiteral("ANAK");
     heir.icketua = QStringLiteral("850101-10-5011");
+    db.exec(QStringLiteral("insert into akaun (id, iclink) values (?,?)"), {1, heir.icketua});
     const RegisterStore store(db);
     store.addHeir(heir);
     heir.nama = QStringLiteral("NUR LAIN");

@@ -46,6 +46,7 @@ private slots:
     void refusals_data();
     void refusals();
     void failedWriteKeepsInputs();
+    void recordGoneMeanwhile();
 };
 
 void TestStatusPage::pageAsOpened()
@@ -225,6 +226,24 @@ void TestStatusPage::failedWriteKeepsInputs()
     d.db().exec(QStringLiteral("DROP TRIGGER refuse_update_akaun"));
     QTest::mouseClick(d.w<QPushButton>("bt_ubah_st"), Qt::LeftButton);
     QCOMPARE(feeColumns(d, 57), QStringList({DateText::shortDate(QDate(2024, 6, 3)), "2024", "AKTIF"}));
+}
+
+// The household is handed on at another desk after it was chosen here: nothing is written and
+// no success is told.
+void TestStatusPage::recordGoneMeanwhile()
+{
+    Desk d(KHAIRAT_BACKEND());
+    d.open("MenuItem32");
+    chooseHead(d, AliIc);
+    typeYear(d, QStringLiteral("2025"));
+    d.db().exec(QStringLiteral("update akaun set iclink = ? where id = 57"), {AminIc});
+    const QStringList before = rowsOf(d.db(), "akaun");
+    QTest::mouseClick(d.w<QPushButton>("bt_ubah_st"), Qt::LeftButton);
+
+    QCOMPARE(d.messages().texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
+    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(rowsOf(d.db(), "akaun"), before);
+    QVERIFY(d.desk.testDatabase().autoCommitOn());
 }
 
 QTEST_MAIN(TestStatusPage)

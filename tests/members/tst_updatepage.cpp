@@ -1,4 +1,5 @@
 #include "maintenancedesk.h"
+#include "ui/failure.h"
 #include "ui/popupcombobox.h"
 
 #include <QHeaderView>
@@ -62,6 +63,10 @@ private slots:
     void discardsTypedChanges();
     void failedSaveLeavesEveryRow_data();
     void failedSaveLeavesEveryRow();
+    void fullWidthValuesSurviveASave();
+    void recordGoneMeanwhile_data();
+    void recordGoneMeanwhile();
+    void failingReadIsToldPlainly();
 };
 
 void TestUpdatePage::pageAsOpened()
@@ -105,7 +110,7 @@ void TestUpdatePage::fields_data()
     QTest::addColumn<int>("maxLength");
     QTest::addColumn<bool>("upper");
     QTest::newRow("ubah_tel") << "ubah_tel" << 40 << true;
-    QTest::newRow("ubah_almt") << "ubah_almt" << 50 << true;
+    QTest::newRow("ubah_almt") << "ubah_almt" << 60 << true;
     QTest::newRow("ubah_bandar") << "ubah_bandar" << 40 << true;
     QTest::newRow("ubah_poskod") << "ubah_poskod" << 6 << true;
     QTest::newRow("Edit12") << "Edit12" << 50 << true;
@@ -394,6 +399,93 @@ void TestUpdatePage::failedSaveLeavesEveryRow()
     QCOMPARE(d.w("ubah_tel")->text(), QStringLiteral("999"));
     QVERIFY(d.enabled("bt_ubahahli"));
     QVERIFY(d.enabled("batalubah"));
+}
+
+// A household registered with every field at the new-household page's maximum, and a note in
+// small letters, keeps every column when only an heir's relationship is changed.
+void TestUpdatePage::fullWidthValuesSurviveASave()
+{
+    Desk d(KHAIRAT_BACKEND());
+    const QString tel = QStringLiteral("01234567890"); // 11
+    const QString alamat =
+        QStringLiteral("LOT 123 JALAN BUKIT TAMBIRAH 12 KAMPUNG BARU HULU LANGAT SEL"); // 60
+    const QString bandar = QStringLiteral("BANDAR BARU BANGI SEKSYEN SEMBILAN BELAS");  // 40
+    const QString poskod = QStringLiteral("43650");                                     // 5
+    const QString catat =
+        QStringLiteral("Bayar tunai di pejabat; resit kedua hilang pada 2023 ya"); // cut to 50
+    QCOMPARE(alamat.size(), 60);
+    QCOMPARE(bandar.size(), 40);
+    d.db().exec(
+        QStringLiteral("update akaun set notelefon = ?, alamatrumah = ?, bandar = ?, poskod = ?, catat = ? "
+                       "where id = 57"),
+        {tel, alamat, bandar, poskod, catat.left(50)});
+    const QString longName =
+        QStringLiteral("NUR AISYAH BINTI MUHAMMAD HAFIZ BIN ABDUL"); // 41: one more than fits
+    d.db().exec(QStringLiteral("update ahli set nama = ? where nokadpengenalan = ?"),
+                {longName.left(40), SitiIc});
+    const QStringList before = rowsOf(d.db(), "akaun");
+
+    chooseHead(d, AliIc);
+    auto *grid = d.w<QTableWidget>("sgrid");
+    Desk::clickCell(grid, 1, 2);
+    Desk::choose(d.w<PopupComboBox>("ComboBox1"), 0);
+    QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
+    QCOMPARE(d.messages().texts(), QStringList{"Rekod Berjaya Dikemaskini"});
+
+    QCOMPARE(rowsOf(d.db(), "akaun"), before);
+    const QVariantMap h = row(d.db(), "select * from akaun where id = 57");
+    QCOMPARE(h["notelefon"].toString(), tel);
+    QCOMPARE(h["alamatrumah"].toString(), alamat);
+    QCOMPARE(h["bandar"].toString(), bandar);
+    QCOMPARE(h["poskod"].toString(), poskod);
+    QCOMPARE(h["catat"].toString(), catat.left(50));
+    const QVariantMap siti =
+        row(d.db(), "select nama, pertalianid from ahli where nokadpengenalan = ?", {SitiIc});
+    QCOMPARE(siti["nama"].toString(), longName.left(40));
+    QCOMPARE(siti["pertalianid"].toString(), QStringLiteral("ANAK"));
+}
+
+void TestUpdatePage::recordGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("household removed") << "delete from akaun where id = 57";
+    QTest::newRow("head handed on") << "update akaun set iclink = '100303-10-5044' where id = 57";
+    QTest::newRow("an heir removed") << "delete from ahli where nokadpengenalan = '880404-10-5055'";
+}
+
+// Another desk changes the household after it was shown: nothing is written and the clerk is
+// told, instead of a success.
+void TestUpdatePage::recordGoneMeanwhile()
+{
+    QFETCH(QString, change);
+    Desk d(KHAIRAT_BACKEND());
+    chooseHead(d, AliIc);
+    typeInto(d.w("ubah_tel"), QStringLiteral("999"));
+    d.db().exec(change);
+    const QStringList people = rowsOf(d.db(), "ahli");
+    const QStringList households = rowsOf(d.db(), "akaun");
+    QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
+
+    QCOMPARE(d.messages().texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
+    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(rowsOf(d.db(), "ahli"), people);
+    QCOMPARE(rowsOf(d.db(), "akaun"), households);
+    QVERIFY(d.desk.testDatabase().autoCommitOn());
+}
+
+void TestUpdatePage::failingReadIsToldPlainly()
+{
+    Desk d(KHAIRAT_BACKEND());
+    d.open("MenuItem18");
+    d.db().exec(QStringLiteral("alter table akaun rename to akaun_lama"));
+    auto *heads = d.w<QComboBox>("cb_ubah");
+    heads->setCurrentIndex(Desk::entryOf(heads, AliIc));
+    d.db().exec(QStringLiteral("alter table akaun_lama rename to akaun"));
+
+    QCOMPARE(d.messages().messages().size(), 1);
+    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages().last(),
+             QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca.\n") + Failure::databaseError());
 }
 
 QTEST_MAIN(TestUpdatePage)

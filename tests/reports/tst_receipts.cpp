@@ -34,7 +34,7 @@ struct Ledger {
     void post(const QString &kod, const QString &keterangan, const QString &amount, bool receipt, int year,
               const QVariant &ahli = QVariant(QMetaType::fromType<QString>()), const QString &bank = QString())
     {
-        const Money m = Money::parse(amount, QLocale::c());
+        const Money m = Money::parse(amount);
         const Money after = receipt ? balance + m : balance - m;
         const QVariant none(QMetaType::fromType<QString>());
         db.exec(ledgerInsert, {QStringLiteral("%1").arg(++seq, 6, 10, QChar(u'0')),
@@ -56,6 +56,7 @@ private slots:
     void amountInWords_data();
     void amountInWords();
     void receiptPdfReadsTheSameEveryTime();
+    void negativeRowIsShownNotFailed();
     void findReceipts_data();
     void findReceipts();
     void statement_data();
@@ -93,8 +94,8 @@ void TestReceipts::amountInWords()
 {
     QFETCH(QString, amount);
     QFETCH(QString, words);
-    QCOMPARE(MalayWords::amount(Money::parse(amount, QLocale::c())), words);
-    QVERIFY_THROWS_EXCEPTION(MoneyError, MalayWords::amount(Money::parse("-1", QLocale::c())));
+    QCOMPARE(MalayWords::amount(Money::parse(amount)), words);
+    QVERIFY_THROWS_EXCEPTION(MoneyError, MalayWords::amount(Money::parse("-1")));
 }
 
 // A receipt found by its number and saved as PDF: every text where the layout puts it, and a
@@ -169,6 +170,37 @@ void TestReceipts::receiptPdfReadsTheSameEveryTime()
     window.findChild<QCheckBox *>("ck_semua")->setChecked(true);
     window.findChild<QPushButton *>("bt_pdf")->click();
     QCOMPARE(PdfText::read(dir.filePath("Resit_senarai.pdf")).pages.size(), 2);
+}
+
+// A negative fee an older program let through is listed with the rest and printed as it stands.
+void TestReceipts::negativeRowIsShownNotFailed()
+{
+    TestClock clock(2024, 3, 20, 9, 0);
+    TestDatabase t(KHAIRAT_BACKEND());
+    Ledger ledger{t.db()};
+    ledger.post("YRNT", "YURAN KHAIRAT TAHUNAN (SAMB)", "-50", true, 2024, "ABU");
+    ledger.post("YRNB", "YURAN AHLI BARU", "60", true, 2024, "ALI BIN ABU");
+    QTemporaryDir dir;
+    RecordingMessageService messages;
+    AppContext context;
+    context.db = t.db();
+    context.messages = &messages;
+    context.settings.outputFolder = dir.path();
+    ReceiptWindow window(context);
+    window.show();
+
+    window.findChild<QPushButton *>("bt_cari")->click(); // this month
+    QCOMPARE(window.findChild<QTableWidget *>("sg_resit")->rowCount(), 2);
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    window.findChild<QLineEdit *>("e_seqno")->setText(QStringLiteral("1"));
+    window.findChild<QPushButton *>("bt_cari")->click();
+    QCOMPARE(window.findChild<QTableWidget *>("sg_resit")->rowCount(), 1);
+    window.findChild<QPushButton *>("bt_pdf")->click();
+    const QString text = PdfText::read(dir.filePath("Resit_000001.pdf")).pageText(1);
+    QVERIFY2(text.contains("-50.00"), qPrintable(text));
+    QVERIFY2(text.contains("NEGATIF RINGGIT MALAYSIA LIMA PULUH SAHAJA"), qPrintable(text));
+    for (const RecordingMessageService::Message &m : messages.messages())
+        QVERIFY2(m.kind != RecordingMessageService::Kind::Error, qPrintable(m.text));
 }
 
 void TestReceipts::findReceipts_data()

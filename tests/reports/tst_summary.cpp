@@ -97,7 +97,7 @@ void buildRegister(const Database &db)
         p.direction = m.receipt ? CashBook::Direction::Receipt : CashBook::Direction::Payment;
         p.kod = m.receipt ? QStringLiteral("DRMA") : QStringLiteral("UPAH");
         p.keterangan = QStringLiteral("UJIAN");
-        p.amount = Money::parse(QString::fromLatin1(m.amount), QLocale::c());
+        p.amount = Money::parse(QString::fromLatin1(m.amount));
         p.tarikh = m.date;
         QVERIFY(CashBook(db).post(p, session).committed);
     }

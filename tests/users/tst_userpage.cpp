@@ -8,6 +8,7 @@
 #include "ui/popupcombobox.h"
 #include "ui/failure.h"
 #include "users/userpage.h"
+#include "users/userstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,6 +174,8 @@ private slots:
     void deletion_data();
     void deletion();
     void ownRowIsNeverDeleted();
+    void deletesOnlyTheUserLookedUp();
+    void numberWithHyphensIsTheSameUser();
     void failuresKeepThePage_data();
     void failuresKeepThePage();
     void cancelEmptiesThePage();
@@ -483,10 +486,75 @@ void TestUserPage::ownRowIsNeverDeleted()
     d.w("e_icuser")->setFocus();
     d.w("e_icuser")->selectAll();
     QTest::keyClicks(d.w("e_icuser"), OwnIc);
+    QVERIFY(!d.enabled("btpadamuser"));
     d.messages.clear();
     d.click("btpadamuser");
 
+    QVERIFY(d.messages.texts().isEmpty());
+    QCOMPARE(userRows(d.t.db()).size(), 3);
+    // Looked up, one's own number is refused as ever.
+    QTest::keyClick(d.w("e_icuser"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
     QCOMPARE(d.messages.texts(), QStringList{OwnUser});
+    QVERIFY(!d.enabled("btpadamuser"));
+}
+
+// After looking up X, the clerk types Y over the number: X's name and post are on show, so
+// nothing may be deleted until Y is looked up in turn.
+void TestUserPage::deletesOnlyTheUserLookedUp()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.t.db().exec(
+        QStringLiteral("insert into `user` (ic, password, nama, jawatan, level) values (?,?,?,?,?)"),
+        {NewIc, QStringLiteral("-"), QStringLiteral("CHE YAH"), QStringLiteral("AJK"), QStringLiteral("3")});
+    d.enterIc(OtherIc);
+    QVERIFY(d.enabled("btpadamuser"));
+    d.w("e_icuser")->setFocus();
+    d.w("e_icuser")->selectAll();
+    QTest::keyClicks(d.w("e_icuser"), NewIc);
+    QVERIFY(!d.enabled("btpadamuser"));
+    d.click("btpadamuser");
+    QCOMPARE(userRows(d.t.db()).size(), 4);
+
+    // Looked up, Y is the one deleted.
+    d.messages.clear();
+    QTest::keyClick(d.w("e_icuser"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(d.w("e_namauser")->text(), QStringLiteral("CHE YAH"));
+    QVERIFY(d.enabled("btpadamuser"));
+    d.messages.scriptAnswers({true});
+    d.click("btpadamuser");
+    const QStringList rows = userRows(d.t.db());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.filter(QRegularExpression(QLatin1Char('^') + NewIc)).size(), 0);
+    QCOMPARE(rows.filter(QRegularExpression(QLatin1Char('^') + OtherIc)).size(), 1);
+}
+
+// One person, one number: a user an older book keeps with hyphens is found by the number typed
+// without them, shown, and deleted as stored; the store adds him no second time.
+void TestUserPage::numberWithHyphensIsTheSameUser()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    const QString stored = QStringLiteral("820304-10-556");
+    d.t.db().exec(
+        QStringLiteral("insert into `user` (ic, password, nama, jawatan, level) values (?,?,?,?,?)"),
+        {stored, QStringLiteral("-"), QStringLiteral("CHE YAH"), QStringLiteral("AJK"), QStringLiteral("3")});
+    const QStringList before = userRows(d.t.db());
+    UserStore::NewUser twin;
+    twin.ic = QStringLiteral("82030410556");
+    twin.nama = QStringLiteral("CHE YAH LAGI");
+    twin.jawatan = QStringLiteral("AJK");
+    QCOMPARE(UserStore(d.t.db()).add(twin, QStringLiteral("73950264")), UserStore::AddResult::IcTaken);
+    QCOMPARE(userRows(d.t.db()), before);
+
+    d.enterIc(QStringLiteral("82030410556"));
+    QCOMPARE(d.messages.texts(), QStringList{IcTaken});
+    QCOMPARE(d.w("e_namauser")->text(), QStringLiteral("CHE YAH"));
+    d.messages.scriptAnswers({true});
+    d.click("btpadamuser");
+    QCOMPARE(userRows(d.t.db()).filter(QStringLiteral("CHE YAH")).size(), 0);
     QCOMPARE(userRows(d.t.db()).size(), 3);
 }
 

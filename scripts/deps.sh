@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages the build, the program and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-l10n-tools qt6-tools-dev
   libqt6sql6-mysql libqt6sql6-sqlite libqt6svg6 libxlsxwriter-dev libsodium-dev libqpdf-dev qpdf poppler-utils zlib1g-dev
   mariadb-server mariadb-client fonts-dejavu-core fonts-liberation xvfb xauth libgl-dev)
 missing=()

@@ -8,20 +8,25 @@ namespace {
 QWidget *parentOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
 } // namespace
 
+QString DialogMessageService::title() const
+{
+    return m_title.isEmpty() ? QApplication::applicationDisplayName() : m_title;
+}
+
 void DialogMessageService::information(const QString &text)
 {
-    QMessageBox::information(parentOr(m_parent), QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parentOr(m_parent), title(), text);
 }
 
 void DialogMessageService::error(const QString &text)
 {
-    QMessageBox::critical(parentOr(m_parent), QApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parentOr(m_parent), title(), text);
 }
 
 void DialogMessageService::confirm(const QString &text, std::function<void(bool yes)> onAnswer)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Yes | QMessageBox::No, parentOr(m_parent));
+    auto *box = new QMessageBox(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No,
+                                parentOr(m_parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->button(QMessageBox::Yes)->setText(QStringLiteral("Ya"));
     box->button(QMessageBox::No)->setText(QStringLiteral("Tidak"));

@@ -6,6 +6,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/popupcombobox.h"
+#include "ui/statusnotice.h"
 #include "ui/uppercasevalidator.h"
 
 #include <QDateTimeEdit>
@@ -92,6 +93,7 @@ void CashEntryForm::save()
     }
     clear();
     m_context.messages->information(m_setup.savedMessage);
+    StatusNotice::show(m_setup.date, m_setup.notice.arg(r.seqno));
 }
 
 void CashEntryForm::clear()

@@ -9,6 +9,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 
 #include "ui_feepaymentpage.h"
 
@@ -66,7 +67,7 @@ void FeePaymentPage::c_icketuaClosePopup()
     ui->Label91->setText(household->alamatrumah);
     ui->Label92->setText(household->statuskeahlianid);
     ui->Label93->setText(household->notelefon);
-    ui->Label94->setText(household->lastyuran);
+    ui->Label94->setText(DateText::shown(household->lastyuran));
     ui->bt_batalyuran->setEnabled(true);
     ui->c_jenisyuran->setEnabled(true);
     ui->e_nilaiyuran->setEnabled(true);
@@ -119,11 +120,13 @@ void FeePaymentPage::bt_saveyuranClick()
     const CashBook::Result r = CashBook(m_context.db).post(p, m_context.session);
     // Failed or not, the page starts again empty once the posting has run.
     bt_batalyuranClick();
-    if (r.committed)
+    if (r.committed) {
         m_context.messages->information(QStringLiteral("Rekod yuran berjaya dikemaskini"));
-    else
+        StatusNotice::show(this, QStringLiteral("Resit %1 direkodkan.").arg(r.seqno));
+    } else {
         Failure::show(m_context.messages,
                       QStringLiteral("Ralat!.. simpan rekod yuran gagal..sila hubungi Admin."), r.error);
+    }
 }
 
 void FeePaymentPage::bt_batalyuranClick()

@@ -1,6 +1,5 @@
 #include "reportoutput.h"
 
-
 #include "reports/reportpreview.h"
 #include "reports/reportrenderer.h"
 #include "ui/appcontext.h"
@@ -21,7 +20,8 @@ namespace ReportOutput {
 ReportPreview *preview(AppContext &context, const ReportTemplate &layout, ReportData data, QWidget *parent)
 {
     auto *window = new ReportPreview(context, layout, std::move(data), parent);
-    window->show();
+    // Opened small, the page is unreadable and the tool bar hides "Tutup" in its overflow.
+    window->showMaximized();
     window->raise();
     window->activateWindow();
     return window;

@@ -16,7 +16,7 @@ struct ReportItem {
         LineNo,   // the running number of the row, from 1, across pages
         Date,     // today's date in the short date format
     };
-    enum class Format { Plain, TwoDecimals };
+    enum class Format { Plain, TwoDecimals, Date }; // Date: a stored ISO date shown as the short date
 
     Kind kind = Kind::Text;
     QString text;

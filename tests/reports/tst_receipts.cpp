@@ -308,8 +308,17 @@ void TestReceipts::whoMayOpenThem()
         auto *shown = main.findChild<QDialog *>(window);
         QCOMPARE(shown && shown->isVisible(), allowed);
         QCOMPARE(messages.texts(), allowed ? QStringList() : QStringList{"Ekses menu tidak dibenarkan"});
-        if (shown)
+        if (shown) {
+            // Over the whole screen, every button inside the window and shown.
+            QVERIFY(shown->isMaximized());
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            for (const QPushButton *b : shown->findChildren<QPushButton *>()) {
+                QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+                const QRect inWindow(b->mapTo(shown, QPoint(0, 0)), b->size());
+                QVERIFY2(shown->rect().contains(inWindow), qPrintable(b->objectName()));
+            }
             shown->close();
+        }
     }
 }
 

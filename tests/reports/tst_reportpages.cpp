@@ -537,7 +537,7 @@ void TestReportPages::allHeadsToPdf()
     d.messages().clear();
     d.messages().scriptAnswers({false});
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList({question, Done}));
+    QCOMPARE(d.messages().texts(), QStringList({question}));
     QCOMPARE(QFileInfo(chosen).size(), 3);
     d.messages().clear();
     d.messages().scriptAnswers({true});
@@ -545,11 +545,11 @@ void TestReportPages::allHeadsToPdf()
     QCOMPARE(d.messages().texts(), QStringList({question, Done}));
     QVERIFY(PdfText::read(chosen).pageText(1).contains("800101-01-5001 ALI"));
 
-    // A cancelled dialog writes nothing; the message follows the export step all the same.
+    // A cancelled dialog writes nothing and says nothing.
     d.messages().clear();
     SaveFileChooser::setChooser([](QWidget *, const QString &) { return QString(); });
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList{Done});
+    QCOMPARE(d.messages().texts(), QStringList());
     QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files), QStringList{"pilihan.pdf"});
 
     // A file that cannot be written is no success.

@@ -8,9 +8,8 @@ void show(const QWidget *from, const QString &text)
 {
     // A page alone (as in a test of the page by itself) has no status bar to tell.
     for (const QWidget *w = from; w; w = w->parentWidget()) {
-        if (auto *main = qobject_cast<const QMainWindow *>(w)) {
-            if (QStatusBar *bar = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
-                bar->showMessage(text, Milliseconds);
+        if (auto *main = qobject_cast<QMainWindow *>(const_cast<QWidget *>(w))) {
+            main->statusBar()->showMessage(text, Milliseconds);
             return;
         }
     }

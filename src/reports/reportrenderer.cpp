@@ -162,6 +162,7 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
         int formatted = -1; // index into m_formatted
         QString text;       // fixed text, resolved once
         bool elide = false; // values are cut to their box; the layout's own captions fit it
+        bool shrink = false;
     };
     struct PlacedRule {
         QLineF line;
@@ -184,6 +185,7 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
             p.font = fontIndex(item);
             p.kind = item.kind;
             p.elide = item.kind != ReportItem::Kind::Text;
+            p.shrink = item.shrink;
             if (isData && item.kind == ReportItem::Kind::Field) {
                 p.column = m_data.column(item.text);
                 if (!m_formatted.value(i).isEmpty())
@@ -294,6 +296,21 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
                 painter.drawText(rect, p.flags, number);
             } else if (p.formatted >= 0) {
                 painter.drawText(rect, p.flags, fit(m_formatted[p.formatted][r], p));
+            } else if (p.column >= 0 && p.shrink) {
+                // Words that must all be read: a smaller size, cut only when unreadably long.
+                const QString &text = m_data.value(r, p.column);
+                const double needed = metrics[p.font].horizontalAdvance(text);
+                if (needed > rect.width()) {
+                    QFont smaller = fonts[p.font];
+                    smaller.setPointSizeF(qMax(5.0, smaller.pointSizeF() * rect.width() / needed * 0.98));
+                    painter.setFont(smaller);
+                    currentFont = -1;
+                    painter.drawText(
+                        rect, p.flags,
+                        QFontMetricsF(smaller, device).elidedText(text, Qt::ElideRight, rect.width()));
+                } else {
+                    painter.drawText(rect, p.flags, text);
+                }
             } else if (p.column >= 0) {
                 painter.drawText(rect, p.flags, fit(m_data.value(r, p.column), p));
             } else {

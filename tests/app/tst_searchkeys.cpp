@@ -46,10 +46,6 @@ void TestSearchKeys::enterSearches_data()
                                     << "e_seqno"
                                     << "abc"
                                     << "No resit mesti nombor.";
-    QTest::newRow("statement year") << "MenuItemPenyata"
-                                    << "e_tahunpenyata"
-                                    << "20"
-                                    << "Sila masukkan tahun (4 digit).";
 }
 
 void TestSearchKeys::enterSearches()

@@ -587,7 +587,9 @@ void TestNewHouseholdPage::memberNumberToldInStatusBar()
     d.closeStateList(3);
     QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
     QCOMPARE(d.messages.texts(), QStringList{"Rekod Ahli Baru Selamat Di Simpan..."});
-    QCOMPARE(host.statusBar()->currentMessage(), QStringLiteral("No ahli K0000057 didaftarkan."));
+    const QString noahli = row(d.t.db(), QStringLiteral("select noahli from akaun"))["noahli"].toString();
+    QVERIFY(noahli.startsWith(u'K'));
+    QCOMPARE(host.statusBar()->currentMessage(), QStringLiteral("No ahli %1 didaftarkan.").arg(noahli));
 }
 
 QTEST_MAIN(TestNewHouseholdPage)

@@ -483,7 +483,8 @@ void TestReportPages::headReportsReadTheRegisterAfresh()
     QStringList lines = d.previewPdf("nowaris1.pdf").pageText(1).split(" K000");
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].endsWith("1 800101-01-5001 ALI"));
-    QVERIFY(lines[1].startsWith("0001 012-3456789 2020-05-06 01/02/2025 TIDAK AKTIF 2 800101-01-5002 BAKAR"));
+    QVERIFY(lines[1].startsWith("0001 012-3456789 " + DateText::shortDate(QDate(2020, 5, 6)) +
+                                " 01/02/2025 TIDAK AKTIF 2 800101-01-5002 BAKAR"));
     QVERIFY(!lines.join("").contains("CHIK"));
     d.closePreviews();
 

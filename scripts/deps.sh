@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages the build, the program and the tests need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-l10n-tools qt6-tools-dev
   libqt6sql6-mysql libqt6sql6-sqlite libqt6svg6 qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libsodium-dev libqpdf-dev qpdf poppler-utils zlib1g-dev sqlite3
   mariadb-server mariadb-client openssl fonts-dejavu-core fonts-liberation xvfb xauth libgl-dev)
 # `make package` (file and dpkg-shlibdeps for the package's Depends) and the test of the installed

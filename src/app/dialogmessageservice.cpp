@@ -6,23 +6,39 @@
 
 namespace {
 QWidget *parentOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
+
+// A box as narrow as a short text cuts the society's name in its title.
+void widen(QMessageBox &box)
+{
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 360px; }"));
+}
 } // namespace
+
+QString DialogMessageService::title() const
+{
+    return m_title.isEmpty() ? QApplication::applicationDisplayName() : m_title;
+}
 
 void DialogMessageService::information(const QString &text)
 {
-    QMessageBox::information(parentOr(m_parent), QApplication::applicationDisplayName(), text);
+    QMessageBox box(QMessageBox::Information, title(), text, QMessageBox::Ok, parentOr(m_parent));
+    widen(box);
+    box.exec();
 }
 
 void DialogMessageService::error(const QString &text)
 {
-    QMessageBox::critical(parentOr(m_parent), QApplication::applicationDisplayName(), text);
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, parentOr(m_parent));
+    widen(box);
+    box.exec();
 }
 
 void DialogMessageService::confirm(const QString &text, std::function<void(bool yes)> onAnswer)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Yes | QMessageBox::No, parentOr(m_parent));
+    auto *box = new QMessageBox(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No,
+                                parentOr(m_parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    widen(*box);
     box->button(QMessageBox::Yes)->setText(QStringLiteral("Ya"));
     box->button(QMessageBox::No)->setText(QStringLiteral("Tidak"));
     // Every question asks before deleting or replacing: Enter or Escape must leave things as they are.

@@ -10,6 +10,9 @@ class DialogMessageService : public MessageService {
 public:
     explicit DialogMessageService(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
+    // Every box is titled with the society's name; the program's name until it is known.
+    void setTitle(const QString &title) { m_title = title; }
+    QString title() const;
 
     void information(const QString &text) override;
     void error(const QString &text) override;
@@ -17,4 +20,5 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    QString m_title;
 };

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/privatefiles.h"
 #include "ui/filedialogs.h"
+#include "ui/localisation.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -72,7 +73,10 @@ int main(int argc, char *argv[])
 
     AppContext context;
     context.settings = AppSettings::load(AppSettings::configPath(QApplication::arguments()));
+    // Before the first window or message box.
+    Localisation::apply(context.settings);
     DialogMessageService messages;
+    messages.setTitle(context.settings.societyName);
     context.messages = &messages;
 
     // The probe, the working year and month, the connection and the yearly roll-over; a

@@ -391,15 +391,13 @@ void MainWindow::MenuItem34Click()
     const QString path = SaveFileChooser::choose(this, ReportOutput::pathIn(m_context, layout.pdfName));
     MessageService *messages = m_context.messages;
     const auto done = [messages](const PdfExport::Result &result) {
-        // Told once the export step is over, whether the clerk went through or turned back; a
+        // Told only of a file written: a clerk who turned back has nothing to be told, and a
         // failure has been shown instead.
-        if (result.written || result.cancelled)
+        if (result.written)
             messages->information(ReportOutput::doneMessage());
     };
-    if (path.isEmpty()) {
-        done({false, true, {}});
+    if (path.isEmpty())
         return;
-    }
     ReportOutput::writeChosenPdf(m_context, layout, *rows, path, this, done);
 }
 

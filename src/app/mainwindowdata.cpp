@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "core/clock.h"
+#include "core/datetext.h"
 #include "core/log.h"
 #include "core/money.h"
 #include "db/backup.h"
@@ -131,9 +132,7 @@ void MainWindow::MenuItemPulihClick()
     QString question =
         QStringLiteral("Pulihkan data daripada sandaran bertarikh %1?\n%2\nSemua data sekarang akan diganti; "
                        "sandaran data sekarang dibuat dahulu.")
-            .arg(s.taken.isValid() ? s.taken.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
-                                   : QStringLiteral("?"),
-                 countsText(s));
+            .arg(s.taken.isValid() ? DateText::shortDateTime(s.taken) : QStringLiteral("?"), countsText(s));
     const bool findings = !e.problems.isEmpty();
     if (findings)
         question = QStringLiteral("Semakan integriti mendapati masalah dalam fail sandaran ini:\n%1\n\n%2")
@@ -210,7 +209,8 @@ template <typename Window> void showOne(QWidget *owner, AppContext &context, con
         window = new Window(context, owner);
         window->setWindowModality(Qt::NonModal);
     }
-    window->show();
+    // The whole screen: the list of receipts is long and every button must show.
+    window->showMaximized();
     window->raise();
     window->activateWindow();
 }

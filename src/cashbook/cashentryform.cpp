@@ -6,6 +6,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/popupcombobox.h"
+#include "ui/statusnotice.h"
 #include "ui/uppercasevalidator.h"
 
 #include <QDateTimeEdit>
@@ -120,6 +121,7 @@ void CashEntryForm::post(const CashBook::Posting &p)
     }
     clear();
     m_context.messages->information(m_setup.savedMessage);
+    StatusNotice::show(m_setup.date, m_setup.notice.arg(r.seqno));
 }
 
 void CashEntryForm::clear()

@@ -26,6 +26,7 @@ public:
         QPushButton *cancel = nullptr;
         QPushButton *save = nullptr;
         QString savedMessage;
+        QString notice; // the status bar's line after a save, %1 the receipt or voucher number
         QString failedMessage;
     };
 

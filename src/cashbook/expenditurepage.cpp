@@ -20,6 +20,7 @@ ExpenditurePage::ExpenditurePage(AppContext &context, QWidget *parent)
     setup.cancel = ui->b_btl;
     setup.save = ui->b_klr;
     setup.savedMessage = QStringLiteral("Rekod pengeluaran wang berjaya disimpan...");
+    setup.notice = QStringLiteral("Baucar %1 direkodkan.");
     setup.failedMessage = QStringLiteral("RALAT transaksi gagal..sila hubungi Admin..");
     m_form = new CashEntryForm(context, setup, this);
 

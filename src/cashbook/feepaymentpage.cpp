@@ -9,6 +9,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 
 #include "ui_feepaymentpage.h"
 
@@ -77,7 +78,7 @@ void FeePaymentPage::c_icketuaClosePopup()
     ui->Label91->setText(household->alamatrumah);
     ui->Label92->setText(household->statuskeahlianid);
     ui->Label93->setText(household->notelefon);
-    ui->Label94->setText(household->lastyuran);
+    ui->Label94->setText(DateText::shown(household->lastyuran));
     ui->l_tahunakhir->setText(household->tahunyuran);
     ui->bt_batalyuran->setEnabled(true);
     ui->c_jenisyuran->setEnabled(true);
@@ -171,11 +172,13 @@ void FeePaymentPage::post(int index, Money amount, const QString &tahunyuran)
     const CashBook::Result r = CashBook(m_context.db).post(p, m_context.session);
     // Failed or not, the page starts again empty once the posting has run.
     bt_batalyuranClick();
-    if (r.committed)
+    if (r.committed) {
         m_context.messages->information(QStringLiteral("Rekod yuran berjaya dikemaskini"));
-    else
+        StatusNotice::show(this, QStringLiteral("Resit %1 direkodkan.").arg(r.seqno));
+    } else {
         Failure::show(m_context.messages,
                       QStringLiteral("Ralat!.. simpan rekod yuran gagal..sila hubungi Admin."), r.error);
+    }
 }
 
 void FeePaymentPage::bt_batalyuranClick()

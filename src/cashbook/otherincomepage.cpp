@@ -20,6 +20,7 @@ OtherIncomePage::OtherIncomePage(AppContext &context, QWidget *parent)
     setup.cancel = ui->Button5;
     setup.save = ui->bt_simpanderma;
     setup.savedMessage = QStringLiteral("Rekod kemasukkan berjaya disimpan.");
+    setup.notice = QStringLiteral("Resit %1 direkodkan.");
     setup.failedMessage = QStringLiteral("Ralat..transaksi masuk Gagal dikemaskini..");
     m_form = new CashEntryForm(context, setup, this);
 

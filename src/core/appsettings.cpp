@@ -66,6 +66,13 @@ AppSettings AppSettings::load(const QString &file)
     s.backupFolder = ini.value("backup/folder", s.outputFolder).toString();
     s.exportOpenAfter = ini.value("export/open_after", s.exportOpenAfter).toBool();
 
+    s.uiLocale = ini.value("ui/locale", s.uiLocale).toString().trimmed();
+    if (s.uiLocale.isEmpty())
+        s.uiLocale = QStringLiteral("ms_MY");
+    const int size = ini.value("ui/font_size", s.fontSize).toInt();
+    if (size >= 6 && size <= 32)
+        s.fontSize = size;
+
     s.initialPassword = ini.value("users/initial_password", s.initialPassword).toString();
     s.firstIc = ini.value("users/first_ic", s.firstIc).toString();
     return s;

@@ -32,6 +32,9 @@ struct AppSettings {
     QString backupFolder;        // proposed for backups; the output folder unless set
     bool exportOpenAfter = true; // open the written workbook with the desk's spreadsheet program
 
+    QString uiLocale = QStringLiteral("ms_MY"); // dates and numbers, whatever the desk says
+    int fontSize = 10;                          // points, for every window
+
     QString initialPassword = QStringLiteral("73950264");
     QString firstIc = QStringLiteral("ADMIN");
 

@@ -7,11 +7,16 @@ QString DateText::iso(const QDate &date) { return date.toString(QStringLiteral("
 QString DateText::shortDateFormat(const QLocale &locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);
-    // Many short formats keep two year digits and so lose the century.
+    // Many short formats keep two year digits and so lose the century, and some drop the
+    // leading zero of the day or month: dates in a column must line up.
     // Compiled once: a ledger posting formats dates and times over and over.
     static const QRegularExpression years(QStringLiteral("y+"));
+    static const QRegularExpression day(QStringLiteral("(?<!d)d(?!d)"));
+    static const QRegularExpression month(QStringLiteral("(?<!M)M(?!M)"));
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(years, QStringLiteral("yyyy"));
+    format.replace(day, QStringLiteral("dd"));
+    format.replace(month, QStringLiteral("MM"));
     return format;
 }
 
@@ -22,11 +27,22 @@ QString DateText::shortDate(const QDate &date, const QLocale &locale)
 
 QString DateText::longTime(const QTime &time, const QLocale &locale)
 {
-    // The time zone name of Qt's long format is not part of a desk clock reading.
+    // A desk clock reading: hours of the whole day with two digits, no time zone name and no
+    // morning or afternoon mark.
     QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
-    format.remove(zone);
+    static const QRegularExpression zoneAndMark(QStringLiteral("\\s*(t+|[Aa][Pp]?)"));
+    static const QRegularExpression hours(QStringLiteral("[Hh]+"));
+    format.remove(zoneAndMark);
+    format.replace(hours, QStringLiteral("HH"));
     return locale.toString(time, format.trimmed());
+}
+
+QString DateText::shown(const QString &stored, const QLocale &locale)
+{
+    if (stored.size() != 10 || stored.at(4) != u'-' || stored.at(7) != u'-')
+        return stored;
+    const QDate date = QDate::fromString(stored, Qt::ISODate);
+    return date.isValid() ? shortDate(date, locale) : stored;
 }
 
 QString DateText::shortDateTime(const QDateTime &moment, const QLocale &locale)

@@ -6,6 +6,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 #include "ui/uppercasevalidator.h"
 
 #include "ui_deathpage.h"
@@ -26,6 +27,10 @@ DeathPage::DeathPage(AppContext &context, QWidget *parent)
     UpperCaseValidator::apply(ui->Edit7);
 
     connect(ui->Button3, &QPushButton::clicked, this, &DeathPage::Button3Click);
+    connect(ui->Edit5, &QLineEdit::returnPressed, this, [this] {
+        if (ui->Button3->isEnabled())
+            Button3Click();
+    });
     connect(ui->ComboBox4, &PopupComboBox::popupClosed, this, &DeathPage::ComboBox4ClosePopup);
     connect(ui->bt_sav_mati, &QPushButton::clicked, this, &DeathPage::bt_sav_matiClick);
     connect(ui->bt_btl_mati, &QPushButton::clicked, this, &DeathPage::bt_btl_matiClick);
@@ -161,6 +166,8 @@ void DeathPage::registerDeath(const DeathStore::Registration &r)
         return;
     }
     m_context.messages->information(QStringLiteral("Rekod Kematian Selamat Dikemaskini..."));
+    StatusNotice::show(
+        this, QStringLiteral("Kematian %1 direkodkan. Baucar %2.").arg(r.deceased.nama, result.seqno));
     bt_btl_matiClick();
 }
 

@@ -1,10 +1,12 @@
 #include "deathpurgepage.h"
 
 #include "core/clock.h"
+#include "core/datetext.h"
 #include "deaths/deathstore.h"
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 #include "ui/uppercasevalidator.h"
 
 #include "ui_deathpurgepage.h"
@@ -29,6 +31,10 @@ DeathPurgePage::DeathPurgePage(AppContext &context, QWidget *parent)
     ui->sgrid3->setColumnWidth(1, 360);
 
     connect(ui->bt_del_mati, &QPushButton::clicked, this, &DeathPurgePage::bt_del_matiClick);
+    connect(ui->Edit3, &QLineEdit::returnPressed, this, [this] {
+        if (ui->bt_del_mati->isEnabled())
+            bt_del_matiClick();
+    });
     connect(ui->bt_del_old, &QPushButton::clicked, this, &DeathPurgePage::bt_del_oldClick);
     connect(ui->Edit3, &QLineEdit::textChanged, this, &DeathPurgePage::forgetListing);
     PageButtons::apply(this);
@@ -68,7 +74,7 @@ void DeathPurgePage::bt_del_matiClick()
     ui->sgrid3->setRowCount(int(deaths.size()));
     for (int row = 0; row < deaths.size(); ++row) {
         const DeathStore::Death &d = deaths.at(row);
-        const QString cells[] = {d.icmati, d.nama, d.tarikhmati};
+        const QString cells[] = {d.icmati, d.nama, DateText::shown(d.tarikhmati)};
         for (int column = 0; column < 3; ++column)
             ui->sgrid3->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
@@ -105,4 +111,5 @@ void DeathPurgePage::purge(const QString &year)
     ui->sgrid3->setRowCount(0);
     m_context.messages->information(QStringLiteral("Rokod Data Kematian ") + ui->Edit3->text() +
                                     QStringLiteral(" Telah Dipadamkan..."));
+    StatusNotice::show(this, QStringLiteral("Data kematian tahun %1 dibersihkan.").arg(ui->Edit3->text()));
 }

@@ -6,10 +6,12 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 
 #include "ui_changeheadpage.h"
 
 #include <QSignalBlocker>
+#include <QPointer>
 
 namespace {
 const QString ChangeFailed = QStringLiteral("Ralat...pertukaran gagal..");
@@ -93,9 +95,28 @@ void ChangeHeadPage::bttukarClick()
 {
     if (m_kpBaru.isEmpty() || m_akaunId.isEmpty())
         return;
+    QString name;
+    for (int row = 0; row < ui->StringGrid1->rowCount() && name.isEmpty(); ++row)
+        if (ResultGrid::cell(ui->StringGrid1, row, 0) == m_kpBaru)
+            name = ResultGrid::cell(ui->StringGrid1, row, 1);
+    // The household is handed over only once the clerk has seen to whom.
+    const QString akaunId = m_akaunId;
+    const QString icKetua = m_icKetua;
+    const QString kpBaru = m_kpBaru;
+    QPointer<ChangeHeadPage> self(this);
+    m_context.messages->confirm(QStringLiteral("Tukar ketua rumah kepada %1?").arg(name),
+                                [self, akaunId, icKetua, kpBaru, name](bool yes) {
+                                    if (yes && self)
+                                        self->changeHead(akaunId, icKetua, kpBaru, name);
+                                });
+}
+
+void ChangeHeadPage::changeHead(const QString &akaunId, const QString &icKetua, const QString &kpBaru,
+                                const QString &name)
+{
     bool changed = false;
     try {
-        changed = RegisterStore(m_context.db).changeHead(m_akaunId, m_icKetua, m_kpBaru);
+        changed = RegisterStore(m_context.db).changeHead(akaunId, icKetua, kpBaru);
     } catch (const DbError &e) {
         Failure::show(m_context.messages, ChangeFailed, e.message());
         return;
@@ -107,6 +128,7 @@ void ChangeHeadPage::bttukarClick()
     }
     toEntryState();
     m_context.messages->information(QStringLiteral("Pertukaaran berjaya dikemaskini.."));
+    StatusNotice::show(this, QStringLiteral("Ketua rumah kini %1.").arg(name));
 }
 
 void ChangeHeadPage::btbatalClick()

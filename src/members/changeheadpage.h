@@ -23,6 +23,9 @@ public slots:
     void btbatalClick();
 
 private:
+    // Hands the household over once the clerk has said yes.
+    void changeHead(const QString &akaunId, const QString &icKetua, const QString &kpBaru,
+                    const QString &name);
     void toEntryState();
     // The grid, the buttons and the choices go; the head list keeps its selection.
     void forgetChoice();

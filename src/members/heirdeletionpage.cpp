@@ -4,6 +4,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 
 #include "ui_heirdeletionpage.h"
 
@@ -132,6 +133,7 @@ void HeirDeletionPage::deleteFound(const QString &ic)
     clearLabels();
     ui->e_ic_del->setFocus();
     m_context.messages->information(QStringLiteral("Rokod Waris Telah Dipadamkan..."));
+    StatusNotice::show(this, QStringLiteral("Waris %1 dipadam.").arg(ic));
 }
 
 void HeirDeletionPage::bt_w_batalClick()

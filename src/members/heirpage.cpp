@@ -8,6 +8,7 @@
 #include "members/headliststore.h"
 #include "members/newhouseholdpage.h"
 #include "members/registerstore.h"
+#include "ui/statusnotice.h"
 
 #include "ui_heirpage.h"
 
@@ -159,6 +160,7 @@ void HeirPage::bt_sav_warisClick()
     }
     toChoosingState();
     m_context.messages->information(QStringLiteral("Rekod Waris Berjaya Disimpan.."));
+    StatusNotice::show(this, QStringLiteral("Waris %1 didaftarkan.").arg(heir.nama));
 }
 
 void HeirPage::bt_waris_clClick()

@@ -1,4 +1,5 @@
 #include "heirsearchpage.h"
+#include "core/datetext.h"
 
 #include "members/registerstore.h"
 #include "members/resultgrid.h"
@@ -72,9 +73,9 @@ void HeirSearchPage::bt_carisemuaClick()
     }
     for (int row = 0; row < heirs.size(); ++row) {
         const RegisterStore::NameMatch &h = heirs.at(row);
-        ResultGrid::setRow(
-            ui->grid_nama, row,
-            {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, h.tarikhdaftar, h.icketua});
+        ResultGrid::setRow(ui->grid_nama, row,
+                           {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid,
+                            DateText::shown(h.tarikhdaftar), h.icketua});
     }
     ui->grid_nama->setCurrentCell(0, 0);
     grid_namaCellClick(0);

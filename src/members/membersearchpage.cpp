@@ -1,4 +1,5 @@
 #include "membersearchpage.h"
+#include "core/datetext.h"
 
 #include "members/registerstore.h"
 #include "members/resultgrid.h"
@@ -65,8 +66,9 @@ void MemberSearchPage::Button2Click()
     }
     for (int row = 0; row < heads.size(); ++row) {
         const RegisterStore::NameMatch &h = heads.at(row);
-        ResultGrid::setRow(ui->strgrd1, row,
-                           {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, h.tarikhdaftar});
+        ResultGrid::setRow(
+            ui->strgrd1, row,
+            {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, DateText::shown(h.tarikhdaftar)});
     }
     ui->strgrd1->setCurrentCell(0, 0);
     strgrd1CellClick(0);

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/icnumber.h"
 #include "members/registerstore.h"
+#include "ui/statusnotice.h"
 
 #include "ui_newhouseholdpage.h"
 
@@ -201,6 +202,7 @@ void NewHouseholdPage::bt_saveahliClick()
         return;
     }
     m_context.messages->information(QStringLiteral("Rekod Ahli Baru Selamat Di Simpan..."));
+    StatusNotice::show(this, QStringLiteral("No ahli %1 didaftarkan.").arg(saved.noahli));
     clearAfterSave();
 }
 

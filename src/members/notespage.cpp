@@ -4,11 +4,13 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 
 #include "ui_notespage.h"
 
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QPointer>
 
 NotesPage::NotesPage(AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), ui(new Ui::NotesPage)
@@ -73,17 +75,28 @@ void NotesPage::StringGrid2CellClick(int row)
 
 void NotesPage::Button6Click()
 {
-    ui->Button6->setEnabled(false);
     if (m_icKetua.isEmpty())
         return;
+    const QString icKetua = m_icKetua;
+    QPointer<NotesPage> self(this);
+    m_context.messages->confirm(QStringLiteral("Padam catatan ini?"), [self, icKetua](bool yes) {
+        if (yes && self)
+            self->clearNote(icKetua);
+    });
+}
+
+void NotesPage::clearNote(const QString &icKetua)
+{
+    ui->Button6->setEnabled(false);
     try {
-        RegisterStore(m_context.db).clearNote(m_icKetua);
+        RegisterStore(m_context.db).clearNote(icKetua);
     } catch (const DbError &e) {
         Failure::show(m_context.messages, QStringLiteral("RALAT!..Gagal padam catatan waris ini..Sila hubungi Admin."),
                       e.message());
         return;
     }
     m_context.messages->information(QStringLiteral("Rekod catatan waris ini telah dipadam.."));
+    StatusNotice::show(this, QStringLiteral("Catatan %1 dipadam.").arg(icKetua));
 }
 
 void NotesPage::Button8Click()

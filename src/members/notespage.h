@@ -22,6 +22,8 @@ public slots:
     void Button8Click();
 
 private:
+    // Empties the household's note once the clerk has said yes.
+    void clearNote(const QString &icKetua);
     void emptyGrid();
 
     AppContext &m_context;

@@ -7,6 +7,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 
 #include "ui_statuspage.h"
 
@@ -54,7 +55,8 @@ void StatusPage::cb_statusClosePopup()
     m_icKetua = icKetua;
     ui->Label44->setText(slash >= 0 ? entry.mid(slash + 1, NameShown) : QString());
     const RegisterStore::FeeStatus s = status.value_or(RegisterStore::FeeStatus{});
-    ui->Label8->setText(s.lastyuran.isEmpty() ? DateText::shortDate(Clock::today()) : s.lastyuran);
+    ui->Label8->setText(s.lastyuran.isEmpty() ? DateText::shortDate(Clock::today())
+                                              : DateText::shown(s.lastyuran));
     ui->Edit8->setText(s.tahunyuran);
     ui->ComboBox2->setCurrentIndex(s.statuskeahlianid.isEmpty() ? -1 : ui->ComboBox2->findText(s.statuskeahlianid));
     ui->bt_ubah_st->setEnabled(true);
@@ -82,6 +84,8 @@ void StatusPage::bt_ubah_stClick()
                       e.message());
         return;
     }
+    const QString changed =
+        QStringLiteral("Status ahli %1 kini %2.").arg(m_icKetua, ui->ComboBox2->currentText());
     m_icKetua.clear();
     ui->bt_ubah_st->setEnabled(false);
     ui->ComboBox2->setCurrentIndex(-1);
@@ -89,6 +93,7 @@ void StatusPage::bt_ubah_stClick()
     ui->cb_status->setCurrentIndex(-1);
     ui->Edit8->clear();
     m_context.messages->information(QStringLiteral("Status Ahli Telah DiKemaskini.."));
+    StatusNotice::show(this, changed);
 }
 
 void StatusPage::Button9Click()

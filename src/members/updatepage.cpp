@@ -5,6 +5,7 @@
 #include "ui/failure.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 #include "ui/uppercasevalidator.h"
 
 #include "ui_updatepage.h"
@@ -171,6 +172,7 @@ void UpdatePage::bt_ubahahliClick()
     ui->ComboBox1->setCurrentIndex(-1);
     ui->ComboBox1->setEnabled(false);
     m_context.messages->information(QStringLiteral("Rekod Berjaya Dikemaskini"));
+    StatusNotice::show(this, QStringLiteral("Data ahli %1 dikemaskini.").arg(m_icKetua));
     batalubahClick();
 }
 

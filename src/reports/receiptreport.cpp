@@ -11,7 +11,12 @@ QStringList ReceiptReport::splitWords(const QString &words, int width)
 {
     if (words.size() <= width)
         return {words, QString()};
-    int at = int(words.lastIndexOf(u' ', width));
+    // Two lines of about the same length, broken between words.
+    const int middle = int(words.size() / 2);
+    int at = int(words.lastIndexOf(u' ', middle));
+    const int after = int(words.indexOf(u' ', middle));
+    if (at <= 0 || (after > 0 && after - middle < middle - at))
+        at = after;
     if (at <= 0)
         at = width;
     return {words.left(at), words.mid(at).trimmed()};
@@ -71,6 +76,10 @@ const ReportTemplate &ReceiptReport::layout()
             i.clip = kind == K::Field;
             return i;
         };
+        const auto words = [](ReportItem i) {
+            i.shrink = true;
+            return i;
+        };
         // One receipt fills the page: each row starts a page of its own.
         t.data.height = 185;
         t.data.items = {
@@ -88,8 +97,8 @@ const ReportTemplate &ReceiptReport::layout()
             item(K::Text, "Jumlah (RM) :", 0, 38, 62),
             item(K::Field, "amaun", 38, 50, 62, 12, true),
             item(K::Text, "Ringgit :", 0, 38, 71),
-            item(K::Field, "perkataan1", 38, 90, 71, 9),
-            item(K::Field, "perkataan2", 38, 90, 77, 9),
+            words(item(K::Field, "perkataan1", 38, 90, 71, 9)),
+            words(item(K::Field, "perkataan2", 38, 90, 77, 9)),
             item(K::Text, "Cara bayaran :", 0, 38, 86),
             item(K::Field, "bayaran", 38, 40, 86),
             item(K::Text, "Diterima oleh :", 0, 38, 104),

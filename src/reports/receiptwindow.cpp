@@ -13,87 +13,35 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include "ui_receiptwindow.h"
 
-namespace {
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+ReceiptWindow::ReceiptWindow(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), ui(new Ui::ReceiptWindow)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-} // namespace
-
-ReceiptWindow::ReceiptWindow(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
-{
-    setObjectName(QStringLiteral("ResitBayaran"));
-    setWindowTitle(QStringLiteral("RESIT BAYARAN"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ReportOutput::heading(QStringLiteral("RESIT BAYARAN"), this));
-
-    auto *form = new QFormLayout;
-    m_seqno = new QLineEdit(this);
-    m_seqno->setObjectName(QStringLiteral("e_seqno"));
-    m_seqno->setMaxLength(10);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("e_namaresit"));
-    m_name->setMaxLength(60);
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    m_seqno = ui->e_seqno;
+    m_name = ui->e_namaresit;
+    m_from = ui->dt_dari;
+    m_to = ui->dt_hingga;
+    m_grid = ui->sg_resit;
+    m_all = ui->ck_semua;
+    m_preview = ui->bt_pratonton;
+    m_print = ui->bt_cetak;
+    m_pdf = ui->bt_pdf;
+    QPushButton *find = ui->bt_cari;
+    QPushButton *close = ui->bt_tutup;
     UpperCaseValidator::apply(m_name);
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("dt_dari"));
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("dt_hingga"));
-    for (QDateEdit *d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
+    for (QDateEdit *d : {m_from, m_to})
         d->setDisplayFormat(DateText::shortDateFormat());
-    }
     const QDate today = Clock::today();
     m_from->setDate(QDate(today.year(), today.month(), 1));
     m_to->setDate(today);
-    auto *dates = new QHBoxLayout;
-    dates->addWidget(m_from);
-    dates->addWidget(new QLabel(QStringLiteral("HINGGA"), this));
-    dates->addWidget(m_to);
-    dates->addStretch();
-    form->addRow(QStringLiteral("NO RESIT (SEQNO)"), m_seqno);
-    form->addRow(QStringLiteral("NAMA (HURUF AWAL)"), m_name);
-    form->addRow(QStringLiteral("TARIKH DARI"), dates);
-    layout->addLayout(form);
-    auto *find = button(QStringLiteral("bt_cari"), QStringLiteral("CARI"), this);
-    layout->addWidget(find, 0, Qt::AlignLeft);
-
-    m_grid = new QTableWidget(0, 6, this);
-    m_grid->setObjectName(QStringLiteral("sg_resit"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("NO RESIT"), QStringLiteral("TARIKH"),
-                                       QStringLiteral("DITERIMA DARIPADA"), QStringLiteral("KETERANGAN"),
-                                       QStringLiteral("JUMLAH RM"), QStringLiteral("CARA")});
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_grid->verticalHeader()->hide();
-    layout->addWidget(m_grid, 1);
-
-    auto *row = new QHBoxLayout;
-    m_all = new QCheckBox(QStringLiteral("Semua resit yang disenaraikan"), this);
-    m_all->setObjectName(QStringLiteral("ck_semua"));
-    m_preview = button(QStringLiteral("bt_pratonton"), QStringLiteral("PRATONTON"), this);
-    m_print = button(QStringLiteral("bt_cetak"), QStringLiteral("CETAK"), this);
-    m_pdf = button(QStringLiteral("bt_pdf"), QStringLiteral("SIMPAN PDF"), this);
-    auto *close = button(QStringLiteral("bt_tutup"), QStringLiteral("TUTUP"), this);
-    row->addWidget(m_all);
-    row->addStretch();
-    for (QPushButton *b : {m_preview, m_print, m_pdf, close})
-        row->addWidget(b);
-    layout->addLayout(row);
-    resize(860, 560);
 
     connect(find, &QPushButton::clicked, this, &ReceiptWindow::bt_cariClick);
     connect(m_seqno, &QLineEdit::returnPressed, this, &ReceiptWindow::bt_cariClick);
@@ -106,6 +54,11 @@ ReceiptWindow::ReceiptWindow(AppContext &context, QWidget *parent) : QDialog(par
     connect(m_all, &QCheckBox::toggled, this, &ReceiptWindow::enableOutputs);
     PageButtons::apply(this);
     enableOutputs();
+}
+
+ReceiptWindow::~ReceiptWindow()
+{
+    delete ui;
 }
 
 void ReceiptWindow::enableOutputs()

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+namespace Ui {
+class ReceiptWindow;
+}
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -17,6 +20,7 @@ class ReceiptWindow : public QDialog {
     Q_OBJECT
 public:
     explicit ReceiptWindow(AppContext &context, QWidget *parent = nullptr);
+    ~ReceiptWindow() override;
 
     // The receipts to print: the chosen row, or every row listed when "Semua" is ticked.
     ReportData chosen() const;
@@ -31,6 +35,7 @@ private:
     void enableOutputs();
 
     AppContext &m_context;
+    Ui::ReceiptWindow *ui;
     ReportData m_rows; // as the store gave them, row for row with the grid
     QLineEdit *m_seqno;
     QLineEdit *m_name;

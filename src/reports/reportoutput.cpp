@@ -21,7 +21,8 @@ namespace ReportOutput {
 ReportPreview *preview(AppContext &context, const ReportTemplate &layout, ReportData data, QWidget *parent)
 {
     auto *window = new ReportPreview(context, layout, std::move(data), parent);
-    window->show();
+    // Opened small, the page is unreadable and the tool bar hides "Tutup" in its overflow.
+    window->showMaximized();
     window->raise();
     window->activateWindow();
     return window;

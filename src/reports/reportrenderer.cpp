@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QFontMetricsF>
 
 namespace {
 constexpr double Epsilon = 1e-6;
@@ -45,7 +46,7 @@ ReportRenderer::ReportRenderer(const ReportTemplate &layout, const ReportData &d
     const int rows = m_data.rowCount();
     for (int i = 0; i < items.size(); ++i) {
         const ReportItem &item = items[i];
-        if (item.kind != ReportItem::Kind::Field || item.format != ReportItem::Format::TwoDecimals)
+        if (item.kind != ReportItem::Kind::Field || item.format == ReportItem::Format::Plain)
             continue;
         const int column = m_data.column(item.text);
         if (column < 0)
@@ -54,6 +55,10 @@ ReportRenderer::ReportRenderer(const ReportTemplate &layout, const ReportData &d
         out.reserve(rows);
         for (int r = 0; r < rows; ++r) {
             const QString &v = m_data.value(r, column);
+            if (item.format == ReportItem::Format::Date) {
+                out.append(DateText::shown(v));
+                continue;
+            }
             QString shown = v;
             try {
                 if (!v.isEmpty())
@@ -156,6 +161,8 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
         int column = -1;
         int formatted = -1; // index into m_formatted
         QString text;       // fixed text, resolved once
+        bool elide = false; // values are cut to their box; the layout's own captions fit it
+        bool shrink = false;
     };
     struct PlacedRule {
         QLineF line;
@@ -177,6 +184,8 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
                 int(item.align) | Qt::AlignVCenter | Qt::TextSingleLine | (item.clip ? 0 : Qt::TextDontClip);
             p.font = fontIndex(item);
             p.kind = item.kind;
+            p.elide = item.kind != ReportItem::Kind::Text;
+            p.shrink = item.shrink;
             if (isData && item.kind == ReportItem::Kind::Field) {
                 p.column = m_data.column(item.text);
                 if (!m_formatted.value(i).isEmpty())
@@ -192,10 +201,28 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
                 {QLineF(rule.left * pxX, rule.top * px, rule.right * pxX, rule.top * px), rule.doubleRule});
         return out;
     };
-    const PlacedBand title = place(m_layout.title, false);
-    const PlacedBand header = place(m_layout.header, false);
+    PlacedBand title = place(m_layout.title, false);
+    PlacedBand header = place(m_layout.header, false);
     const PlacedBand data = place(m_layout.data, true);
-    const PlacedBand summary = place(m_layout.summary, false);
+    PlacedBand summary = place(m_layout.summary, false);
+
+    // A text never runs into the next column: what is wider than its box ends in "…". Most
+    // values are far narrower, told by the widest glyph without laying the text out.
+    QList<QFontMetricsF> metrics;
+    QList<double> widestGlyph;
+    for (const QFont &f : fonts) {
+        metrics.append(QFontMetricsF(f, device));
+        widestGlyph.append(metrics.last().maxWidth());
+    }
+    const auto fit = [&](const QString &text, const Placed &p) -> QString {
+        const double width = p.rect.width();
+        if (!p.elide || text.size() * widestGlyph[p.font] <= width)
+            return text;
+        return metrics[p.font].elidedText(text, Qt::ElideRight, width);
+    };
+    for (PlacedBand *band : {&title, &header, &summary})
+        for (Placed &p : band->items)
+            p.text = fit(p.text, p);
     const Placement placement = this->placement();
     const int pages = pageCount();
 
@@ -268,9 +295,24 @@ bool ReportRenderer::render(QPagedPaintDevice *device, const Progress &progress)
                 writeNumber(number, r + 1);
                 painter.drawText(rect, p.flags, number);
             } else if (p.formatted >= 0) {
-                painter.drawText(rect, p.flags, m_formatted[p.formatted][r]);
+                painter.drawText(rect, p.flags, fit(m_formatted[p.formatted][r], p));
+            } else if (p.column >= 0 && p.shrink) {
+                // Words that must all be read: a smaller size, cut only when unreadably long.
+                const QString &text = m_data.value(r, p.column);
+                const double needed = metrics[p.font].horizontalAdvance(text);
+                if (needed > rect.width()) {
+                    QFont smaller = fonts[p.font];
+                    smaller.setPointSizeF(qMax(5.0, smaller.pointSizeF() * rect.width() / needed * 0.98));
+                    painter.setFont(smaller);
+                    currentFont = -1;
+                    painter.drawText(
+                        rect, p.flags,
+                        QFontMetricsF(smaller, device).elidedText(text, Qt::ElideRight, rect.width()));
+                } else {
+                    painter.drawText(rect, p.flags, text);
+                }
             } else if (p.column >= 0) {
-                painter.drawText(rect, p.flags, m_data.value(r, p.column));
+                painter.drawText(rect, p.flags, fit(m_data.value(r, p.column), p));
             } else {
                 painter.drawText(rect, p.flags, p.text);
             }

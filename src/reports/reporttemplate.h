@@ -16,7 +16,7 @@ struct ReportItem {
         LineNo,   // the running number of the row, from 1, across pages
         Date,     // today's date in the short date format
     };
-    enum class Format { Plain, TwoDecimals };
+    enum class Format { Plain, TwoDecimals, Date }; // Date: a stored ISO date shown as the short date
 
     Kind kind = Kind::Text;
     QString text;
@@ -29,6 +29,7 @@ struct ReportItem {
     double height = 5;
     Format format = Format::Plain;
     bool clip = false; // data that may run long is cut at its width
+    bool shrink = false; // made smaller to fit its width rather than cut (the amount in words)
 };
 
 // A horizontal rule from left to right at top; a double rule adds a second line under it.

@@ -75,11 +75,12 @@ ReportTemplate makeAllHeads()
     t.title.rules = {{0, LandscapeWidth, 8}};
     addColumns(t, LandscapeWidth,
                {{"BIL.", 0, Kind::LineNo, "", 12},
-                {"NO KP", 13, Kind::Field, "nokadpengenalan", 33},
+                {"NO KP", 13, Kind::Field, "nokadpengenalan", 31},
                 {"NAMA", 45, Kind::Field, "nama", 82},
                 {"NO AHLI", 129, Kind::Field, "noahli", 24},
                 {"NO TELEFON", 155, Kind::Field, "notelefon", 28},
-                {"TRK DAFTAR", 187, Kind::Field, "tarikhdaftar", 21},
+                {"TRK DAFTAR", 187, Kind::Field, "tarikhdaftar", 21, Qt::AlignLeft, Qt::AlignLeft,
+                 ReportItem::Format::Date},
                 {"THN YURAN", 222, Kind::Field, "tahunyuran", 26},
                 {"STATUS", 250, Kind::Field, "statuskeahlianid", 26}});
     // Printing, changing, copying and annotating; the viewer hides its tool bar and menu bar.
@@ -102,8 +103,9 @@ ReportTemplate makeStatus()
                {{"BIL", 0, Kind::LineNo, "", 9},
                 {"NO KP", 10, Kind::Field, "nokadpengenalan", 32},
                 {"NO AHLI", 48, Kind::Field, "noahli", 21},
-                {"NAMA", 72, Kind::Field, "nama", 65},
-                {"LST BAYAR", 136, Kind::Field, "lastyuran", 29},
+                {"NAMA", 72, Kind::Field, "nama", 62},
+                {"LST BAYAR", 136, Kind::Field, "lastyuran", 29, Qt::AlignLeft, Qt::AlignLeft,
+                 ReportItem::Format::Date},
                 {"TAHUN", 168, Kind::Field, "tahunyuran", 21}});
     return t;
 }
@@ -120,9 +122,10 @@ ReportTemplate makeDeaths()
                      variable(Kind::Variable, QStringLiteral("tahun"), 163, 40)};
     addColumns(t, LandscapeWidth,
                {{"BIL", 0, Kind::LineNo, "", 8},
-                {"NO KP", 10, Kind::Field, "icmati", 30},
+                {"NO KP", 10, Kind::Field, "icmati", 29},
                 {"NAMA", 40, Kind::Field, "nama", 68},
-                {"TRK MATI", 110, Kind::Field, "tarikhmati", 21},
+                {"TRK MATI", 110, Kind::Field, "tarikhmati", 21, Qt::AlignLeft, Qt::AlignLeft,
+                 ReportItem::Format::Date},
                 {"PERKUBURAN", 137, Kind::Field, "perkuburan", 64},
                 {"LOT KUBUR", 210, Kind::Field, "lotkubor", 25},
                 {"JM SUMBANGAN (RM)", 239, Kind::Field, "jum_khairat", 35}});
@@ -146,15 +149,17 @@ ReportTemplate makeWithoutHeirs()
     t.title.height = 10;
     t.title.items = {text(QStringLiteral("LAPURAN AHLI TANPA WARIS"), 105, 67, 10)};
     t.title.rules = {{0, LandscapeWidth, 8}};
-    addColumns(t, LandscapeWidth,
-               {{"BIL", 1, Kind::LineNo, "", 12},
-                {"NO KP", 12, Kind::Field, "nokadpengenalan", 31},
-                {"NAMA", 47, Kind::Field, "nama", 56},
-                {"NO AHLI", 105, Kind::Field, "noahli", 25},
-                {"NO TALIPON", 133, Kind::Field, "notelefon", 39},
-                {"TARIKH DAFTAR", 175, Kind::Field, "tarikhdaftar", 31},
-                {"YURAN", 209, Kind::Field, "lastyuran", 23},
-                {" TARAF KEAHLIAN", 238, Kind::Field, "statuskeahlianid", 34}});
+    addColumns(
+        t, LandscapeWidth,
+        {{"BIL", 1, Kind::LineNo, "", 10},
+         {"NO KP", 12, Kind::Field, "nokadpengenalan", 31},
+         {"NAMA", 47, Kind::Field, "nama", 56},
+         {"NO AHLI", 105, Kind::Field, "noahli", 25},
+         {"NO TALIPON", 133, Kind::Field, "notelefon", 39},
+         {"TARIKH DAFTAR", 175, Kind::Field, "tarikhdaftar", 31, Qt::AlignLeft, Qt::AlignLeft,
+          ReportItem::Format::Date},
+         {"YURAN", 209, Kind::Field, "lastyuran", 23, Qt::AlignLeft, Qt::AlignLeft, ReportItem::Format::Date},
+         {" TARAF KEAHLIAN", 238, Kind::Field, "statuskeahlianid", 34}});
     return t;
 }
 
@@ -165,18 +170,19 @@ ReportTemplate makeReceipts()
     t.pdfName = QStringLiteral("Rep_transaksi_masuk.pdf");
     t.title.height = 10;
     t.title.items = {text(QStringLiteral("TRANSAKSI KEMASUKKAN DARI :"), 39, 62),
-                     variable(Kind::Variable, QStringLiteral("dari"), 100, 24),
-                     text(QStringLiteral("HINGGA"), 124, 18),
-                     variable(Kind::Variable, QStringLiteral("hingga"), 142, 30)};
+                     variable(Kind::Variable, QStringLiteral("dari"), 101, 22),
+                     text(QStringLiteral("HINGGA"), 125, 17),
+                     variable(Kind::Variable, QStringLiteral("hingga"), 143, 30)};
     t.title.rules = {{0, PortraitWidth, 8}};
     const auto right = Qt::AlignRight;
-    addColumns(t, PortraitWidth,
-               {{"BIL", 1, Kind::LineNo, "", 9},
-                {"TARIKH", 11, Kind::Field, "tarikh", 22},
-                {"NO. SEQ", 36, Kind::Field, "seqno", 19},
-                {"KETERANGAN", 59, Kind::Field, "keterangan", 74},
-                {"NILAI (RM)", 154, Kind::Field, "masuk", 21, right, right, ReportItem::Format::TwoDecimals},
-                {"BANK", 177, Kind::Field, "bank", 9, right, Qt::AlignLeft}});
+    addColumns(
+        t, PortraitWidth,
+        {{"BIL", 1, Kind::LineNo, "", 9},
+         {"TARIKH", 11, Kind::Field, "tarikh", 22, Qt::AlignLeft, Qt::AlignLeft, ReportItem::Format::Date},
+         {"NO. SEQ", 36, Kind::Field, "seqno", 19},
+         {"KETERANGAN", 59, Kind::Field, "keterangan", 74},
+         {"NILAI (RM)", 154, Kind::Field, "masuk", 21, right, right, ReportItem::Format::TwoDecimals},
+         {"BANK", 177, Kind::Field, "bank", 9, right, Qt::AlignLeft}});
 
     // Three lines of totals at the right, ruled between, a double rule under the last.
     t.summary.height = 27;
@@ -203,15 +209,15 @@ ReportTemplate makePayments()
     t.pdfName = QStringLiteral("Rep_transaksi_keluar.pdf");
     t.title.height = 10;
     t.title.items = {text(QStringLiteral("TRANSAKSI PENGELUARAN DARI :"), 31, 64),
-                     variable(Kind::Variable, QStringLiteral("dari"), 95, 17),
-                     text(QStringLiteral("HINGGA"), 112, 19),
-                     variable(Kind::Variable, QStringLiteral("hingga"), 131, 30)};
+                     variable(Kind::Variable, QStringLiteral("dari"), 96, 22),
+                     text(QStringLiteral("HINGGA"), 120, 17),
+                     variable(Kind::Variable, QStringLiteral("hingga"), 138, 30)};
     t.title.rules = {{0, PortraitWidth, 8}};
     const auto right = Qt::AlignRight;
     addColumns(
         t, PortraitWidth,
         {{"BIL", 0, Kind::LineNo, "", 10},
-         {"TARIKH", 11, Kind::Field, "tarikh", 21},
+         {"TARIKH", 11, Kind::Field, "tarikh", 21, Qt::AlignLeft, Qt::AlignLeft, ReportItem::Format::Date},
          {"SEQ. NO", 34, Kind::Field, "seqno", 17},
          {"KETERANGAN", 56, Kind::Field, "keterangan", 88},
          {"JUMLAH RM", 164, Kind::Field, "keluar", 22, right, right, ReportItem::Format::TwoDecimals}});

@@ -7,63 +7,30 @@
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include "ui_statementwindow.h"
 
-StatementWindow::StatementWindow(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+StatementWindow::StatementWindow(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), ui(new Ui::StatementWindow)
 {
-    setObjectName(QStringLiteral("PenyataTahunan"));
-    setWindowTitle(QStringLiteral("PENYATA PENERIMAAN DAN PEMBAYARAN"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ReportOutput::heading(QStringLiteral("PENYATA PENERIMAAN DAN PEMBAYARAN"), this));
-
-    auto *row = new QHBoxLayout;
-    m_year = new QLineEdit(QString::number(context.session.tahunsemasa), this);
-    m_year->setObjectName(QStringLiteral("e_tahunpenyata"));
-    m_year->setMaxLength(4);
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    m_year = ui->e_tahunpenyata;
+    m_grid = ui->sg_penyata;
+    m_check = ui->l_semakan;
+    m_preview = ui->bt_pratonton;
+    m_print = ui->bt_cetak;
+    m_pdf = ui->bt_pdf;
+    QPushButton *show = ui->bt_papar;
+    QPushButton *close = ui->bt_tutup;
+    m_year->setText(QString::number(context.session.tahunsemasa));
     m_year->setValidator(new QIntValidator(1900, 9999, m_year));
-    m_year->setMaximumWidth(80);
-    auto *show = new QPushButton(QStringLiteral("PAPAR"), this);
-    show->setObjectName(QStringLiteral("bt_papar"));
-    row->addWidget(new QLabel(QStringLiteral("TAHUN"), this));
-    row->addWidget(m_year);
-    row->addWidget(show);
-    row->addStretch();
-    layout->addLayout(row);
-
-    m_grid = new QTableWidget(0, 2, this);
-    m_grid->setObjectName(QStringLiteral("sg_penyata"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("PERKARA"), QStringLiteral("RM")});
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    layout->addWidget(m_grid, 1);
-    m_check = new QLabel(this);
-    m_check->setObjectName(QStringLiteral("l_semakan"));
-    m_check->setWordWrap(true);
-    layout->addWidget(m_check);
-
-    auto *buttons = new QHBoxLayout;
-    m_preview = new QPushButton(QStringLiteral("PRATONTON"), this);
-    m_preview->setObjectName(QStringLiteral("bt_pratonton"));
-    m_print = new QPushButton(QStringLiteral("CETAK"), this);
-    m_print->setObjectName(QStringLiteral("bt_cetak"));
-    m_pdf = new QPushButton(QStringLiteral("SIMPAN PDF"), this);
-    m_pdf->setObjectName(QStringLiteral("bt_pdf"));
-    auto *close = new QPushButton(QStringLiteral("TUTUP"), this);
-    close->setObjectName(QStringLiteral("bt_tutup"));
-    buttons->addStretch();
-    for (QPushButton *b : {m_preview, m_print, m_pdf, close})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    resize(720, 600);
 
     connect(show, &QPushButton::clicked, this, &StatementWindow::bt_paparClick);
     connect(m_year, &QLineEdit::returnPressed, this, &StatementWindow::bt_paparClick);
@@ -78,8 +45,11 @@ StatementWindow::StatementWindow(AppContext &context, QWidget *parent) : QDialog
     connect(m_pdf, &QPushButton::clicked, this, &StatementWindow::bt_pdfClick);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     PageButtons::apply(this);
-    for (QPushButton *b : {m_preview, m_print, m_pdf})
-        b->setEnabled(false);
+}
+
+StatementWindow::~StatementWindow()
+{
+    delete ui;
 }
 
 void StatementWindow::bt_paparClick()

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <optional>
 
+namespace Ui {
+class StatementWindow;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +19,7 @@ class StatementWindow : public QDialog {
     Q_OBJECT
 public:
     explicit StatementWindow(AppContext &context, QWidget *parent = nullptr);
+    ~StatementWindow() override;
     const std::optional<AnnualStatement> &statement() const { return m_statement; }
 
 public slots:
@@ -26,6 +30,7 @@ public slots:
 
 private:
     AppContext &m_context;
+    Ui::StatementWindow *ui;
     std::optional<AnnualStatement> m_statement;
     QLineEdit *m_year;
     QTableWidget *m_grid;

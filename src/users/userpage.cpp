@@ -5,6 +5,7 @@
 #include "ui/focusinwatcher.h"
 #include "ui/messageservice.h"
 #include "ui/pagebuttons.h"
+#include "ui/statusnotice.h"
 #include "ui/uppercasevalidator.h"
 #include "users/userstore.h"
 
@@ -145,6 +146,7 @@ void UserPage::btusersimpanClick()
         return;
     }
     btuserbatalClick();
+    StatusNotice::show(this, QStringLiteral("Pengguna %1 didaftarkan.").arg(user.ic));
 }
 
 void UserPage::btpadamuserClick()
@@ -173,6 +175,7 @@ void UserPage::deleteUser(const QString &ic)
         return;
     }
     btuserbatalClick();
+    StatusNotice::show(this, QStringLiteral("Pengguna %1 dipadam.").arg(ic));
 }
 
 void UserPage::btuserbatalClick()

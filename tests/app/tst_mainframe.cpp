@@ -200,7 +200,9 @@ void TestMainFrame::messageBoxes()
     QWidget owner;
     owner.show();
     DialogMessageService service(&owner);
+    service.setTitle(QStringLiteral("Khairat Kematian Kampung Baru"));
     int seenIcon = -1;
+    QString seenTitle;
     QStringList seenButtons;
     bool answeredYes = false;
     // The information and error boxes block: look at the box from inside its own loop.
@@ -209,6 +211,7 @@ void TestMainFrame::messageBoxes()
         if (!box)
             return;
         seenIcon = box->icon();
+        seenTitle = box->windowTitle();
         for (QAbstractButton *b : box->buttons())
             seenButtons << b->text().remove(u'&');
         if (kind == QLatin1String("confirm"))
@@ -224,6 +227,8 @@ void TestMainFrame::messageBoxes()
         service.confirm(QStringLiteral("Padam?"), [&answeredYes](bool yes) { answeredYes = yes; });
     QTRY_VERIFY(seenIcon != -1);
     QCOMPARE(seenIcon, icon);
+    // Titled with the society, not the program's file name.
+    QCOMPARE(seenTitle, QStringLiteral("Khairat Kematian Kampung Baru"));
     seenButtons.sort();
     buttons.sort();
     QCOMPARE(seenButtons, buttons);

@@ -426,11 +426,8 @@ void TestMenus::entryByLevel()
 
         const bool runs = throughHandler || enabled;
         if (runs && letThrough) {
-            // The PDF export of all heads ends with its message, even when its dialog is cancelled.
-            if (entry == QLatin1String("MenuItem34"))
-                QCOMPARE(d.messages.texts(), QStringList{QStringLiteral("Export ke PDF siap...")});
-            else
-                QVERIFY(d.messages.messages().isEmpty());
+            // The PDF export of all heads says nothing when its dialog is cancelled.
+            QVERIFY(d.messages.messages().isEmpty());
             QCOMPARE(d.page(), page == -1 ? start : page);
             QCOMPARE(prepared(d), prepares);
         } else if (runs) {

@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <memory>
+#include <QStatusBar>
 
 using namespace registertest;
 
@@ -396,6 +397,9 @@ void TestCashEntryPages::savePosts()
     QTest::keyClick(d.window->focusWidget(), Qt::Key_Return);
 
     QCOMPARE(d.messages.texts(), QStringList{tw.saved});
+    // The receipt or voucher made is told in the status bar.
+    QCOMPARE(d.window->statusBar()->currentMessage(),
+             QString::fromLatin1(tw.receipt ? "Resit 000008 direkodkan." : "Baucar 000008 direkodkan."));
     QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 1);
     const QVariantMap ledger = row(d.t.db(), QStringLiteral("select * from transaksi"));
     const Money sum = Money::parse(posted);

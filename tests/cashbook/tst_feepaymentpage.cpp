@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <QStatusBar>
 
 using namespace registertest;
 
@@ -622,6 +623,8 @@ void TestFeePaymentPage::savePostsFeeAndActivates()
     QTest::keyClick(d.window->focusWidget(), Qt::Key_Return);
 
     QCOMPARE(d.messages.texts(), QStringList{"Rekod yuran berjaya dikemaskini"});
+    // The receipt made is told in the status bar.
+    QCOMPARE(d.window->statusBar()->currentMessage(), QStringLiteral("Resit 000042 direkodkan."));
     const QVariantMap ledger = row(d.t.db(), QStringLiteral("select * from transaksi"));
     QCOMPARE(count(d.t.db(), QStringLiteral("transaksi")), 1);
     QCOMPARE(ledger["seqno"].toString(), QStringLiteral("000042"));

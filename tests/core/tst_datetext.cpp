@@ -23,9 +23,12 @@ void TestDateText::shortDateKeepsTheCentury_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("day first") << "en_GB" << "03/03/2025";
-    QTest::newRow("month first, two-digit year") << "en_US" << "3/3/2025";
-    QTest::newRow("malay") << "ms_MY" << "3/03/2025";
+    QTest::newRow("day first") << "en_GB"
+                               << "03/03/2025";
+    QTest::newRow("month first, two-digit year") << "en_US"
+                                                 << "03/03/2025";
+    QTest::newRow("malay") << "ms_MY"
+                           << "03/03/2025";
 }
 
 void TestDateText::shortDateKeepsTheCentury()
@@ -43,6 +46,12 @@ void TestDateText::isoAndDateTime()
     const QString text =
         DateText::shortDateTime(QDateTime(QDate(2024, 12, 1), QTime(14, 5, 9)), QLocale(QStringLiteral("en_GB")));
     QCOMPARE(text, QStringLiteral("01/12/2024 14:05:09"));
+    // The Malay long time has a morning or afternoon mark: the program keeps 24 hours.
+    QCOMPARE(DateText::shortDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 9)),
+                                     QLocale(QStringLiteral("ms_MY"))),
+             QStringLiteral("13/12/2026 09:05:09"));
+    QCOMPARE(DateText::longTime(QTime(21, 5, 9), QLocale(QStringLiteral("en_US"))),
+             QStringLiteral("21:05:09"));
 }
 
 void TestDateText::clockCanBeFixed()

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QStatusBar>
 
 using namespace searchtest;
 
@@ -174,9 +175,20 @@ void TestChangeHeadPage::changeWithTwoHeirs()
 
     d.clickHeir(SitiIc);
     QVERIFY(d.enabled("bttukar"));
+    const QStringList before = snapshot(db);
+    // "Tidak" hands nothing over and keeps the choice.
+    d.desk.messages().scriptAnswers({false});
     d.pressTukar();
+    QCOMPARE(d.desk.messages().texts(), QStringList{"Tukar ketua rumah kepada SITI BINTI AHMAD?"});
+    QCOMPARE(d.desk.messages().messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(snapshot(db), before);
+    QVERIFY(d.enabled("bttukar"));
 
-    QCOMPARE(d.desk.messages().texts(), QStringList{Done});
+    d.desk.messages().clear();
+    d.pressTukar();
+    QCOMPARE(d.desk.messages().texts(), QStringList({"Tukar ketua rumah kepada SITI BINTI AHMAD?", Done}));
+    QCOMPARE(d.desk.window().statusBar()->currentMessage(),
+             QStringLiteral("Ketua rumah kini SITI BINTI AHMAD."));
     verifyEntryState(d);
     QVERIFY(d.w("cbox_ketua")->hasFocus());
     QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 57"))
@@ -225,7 +237,7 @@ void TestChangeHeadPage::anotherHouseholdForgetsClickedHeir()
     d.clickHeir(AliyaIc);
     d.pressTukar();
 
-    QCOMPARE(d.desk.messages().texts(), QStringList{Done});
+    QCOMPARE(d.desk.messages().texts(), QStringList({"Tukar ketua rumah kepada ALIYA BINTI MOHD?", Done}));
     QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 58"))
                  .value("iclink")
                  .toString(),
@@ -292,9 +304,9 @@ void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice()
     const QStringList before = snapshot(db);
     d.pressTukar();
 
-    QCOMPARE(d.desk.messages().messages().size(), 1);
+    QCOMPARE(d.desk.messages().messages().size(), 2);
     const QString shown = d.desk.messages().last();
-    QVERIFY(d.desk.messages().messages().first().kind == RecordingMessageService::Kind::Error);
+    QVERIFY(d.desk.messages().messages().last().kind == RecordingMessageService::Kind::Error);
     if (withCause)
         QVERIFY2(shown.startsWith(Failed + QLatin1Char('\n')), qPrintable(shown));
     else

@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <QMainWindow>
+#include <QScopeGuard>
+#include <QStatusBar>
 
 using namespace registertest;
 
@@ -147,6 +150,7 @@ private slots:
     void nameRequiredAtSave_data();
     void nameRequiredAtSave();
     void stateChosenByKeyboard();
+    void memberNumberToldInStatusBar();
 };
 
 void TestNewHouseholdPage::startsInEntryState()
@@ -682,6 +686,25 @@ void TestNewHouseholdPage::stateChosenByKeyboard()
     states->setEnabled(false);
     QTest::qWait(20);
     QCOMPARE(closed.count(), 1);
+}
+
+// The main window's status bar says which member number the new household got.
+void TestNewHouseholdPage::memberNumberToldInStatusBar()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QMainWindow host;
+    host.setCentralWidget(d.page.get());
+    const auto giveBack = qScopeGuard([&] { host.takeCentralWidget(); });
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    d.fillNewHead();
+    d.closeStateList(3);
+    QTest::mouseClick(d.w<QPushButton>("bt_saveahli"), Qt::LeftButton);
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Ahli Baru Selamat Di Simpan..."});
+    const QString noahli = row(d.t.db(), QStringLiteral("select noahli from akaun"))["noahli"].toString();
+    QVERIFY(noahli.startsWith(u'K'));
+    QCOMPARE(host.statusBar()->currentMessage(), QStringLiteral("No ahli %1 didaftarkan.").arg(noahli));
 }
 
 QTEST_MAIN(TestNewHouseholdPage)

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 
 using namespace maintenancetest;
 using registertest::row;
@@ -105,9 +106,20 @@ void TestNotesPage::clearsNoteOfRowClicked()
     d.w<QComboBox>("cb_ubah")->setCurrentIndex(Desk::entryOf(d.w<QComboBox>("cb_ubah"), AliIc));
     d.open("MenuItem9");
     QCOMPARE(shown(d).size(), 2); // a page change keeps the list
-    press(d, "Button6");
 
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod catatan waris ini telah dipadam.."});
+    // "Tidak" keeps the note and the choice.
+    d.messages().scriptAnswers({false});
+    press(d, "Button6");
+    QCOMPARE(d.messages().texts(), QStringList{"Padam catatan ini?"});
+    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(noteOf(d, 61).toString(), QStringLiteral("PINDAH KE IPOH"));
+    QVERIFY(d.enabled("Button6"));
+
+    d.messages().clear();
+    press(d, "Button6");
+    QCOMPARE(d.messages().texts(),
+             QStringList({"Padam catatan ini?", "Rekod catatan waris ini telah dipadam.."}));
+    QCOMPARE(d.window().statusBar()->currentMessage(), QStringLiteral("Catatan 660707-10-5088 dipadam."));
     QCOMPARE(noteOf(d, 61).toString(), QString());
     QVERIFY(!noteOf(d, 61).isNull());
     QCOMPARE(noteOf(d, 57).toString(), QStringLiteral("BELUM BAYAR 2023"));
@@ -149,8 +161,8 @@ void TestNotesPage::failedClearingTells()
     press(d, "Button7");
     Desk::clickCell(d.w<QTableWidget>("StringGrid2"), 0, 0);
     press(d, "Button6");
-    QCOMPARE(d.messages().messages().size(), 1);
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages().messages().size(), 2);
+    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
     const QStringList lines = d.messages().last().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("RALAT!..Gagal padam catatan waris ini..Sila hubungi Admin."));
     QCOMPARE(lines.size(), 2);

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/datetext.h"
 #include "searchtestdata.h"
 #include "support/loggedinwindow.h"
 
@@ -233,7 +234,7 @@ void TestSearchPages::memberSearchListsHeadsAndTheirHeirs()
     QVERIFY(d.desk.messages().messages().isEmpty());
     QCOMPARE(heads->rowCount(), 1); // not MOHD ALI, not the head without a household
     QCOMPARE(rowCells(heads, 0), QStringList({AliasIc, "ALIAS BIN OMAR", "LOT 1 KG BUKIT TAMBIRAH",
-                                              "K0000057", "AKTIF", "2024-03-01"}));
+                                              "K0000057", "AKTIF", DateText::shortDate(QDate(2024, 3, 1))}));
     QCOMPARE(heads->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(heads->selectionModel()->selectedRows().first().row(), 0);
     QCOMPARE(column(family, 0, true), QStringList({AliIc, SitiIc})); // the head is not listed
@@ -266,8 +267,9 @@ void TestSearchPages::heirSearchListsHeirsAndTheirHouseholds()
     QVERIFY(d.desk.messages().messages().isEmpty());
     // Sorted by name; the heir of a head without a household is not found.
     QCOMPARE(column(heirs, 1), QStringList({"ALI BIN ALIAS", "ALIYA BINTI MOHD"}));
-    QCOMPARE(rowCells(heirs, 1), QStringList({AliyaIc, "ALIYA BINTI MOHD", "LOT 2 JALAN MASJID", "K0000058",
-                                              "TIDAK AKTIF", "2024-03-01", MohdIc}));
+    QCOMPARE(rowCells(heirs, 1),
+             QStringList({AliyaIc, "ALIYA BINTI MOHD", "LOT 2 JALAN MASJID", "K0000058", "TIDAK AKTIF",
+                          DateText::shortDate(QDate(2024, 3, 1)), MohdIc}));
     QCOMPARE(heirs->selectionModel()->selectedRows().first().row(), 0);
     QCOMPARE(label->text(), QStringLiteral("Berikut Semua Ahli Keluarga Waris ALI BIN ALIAS"));
     QCOMPARE(column(family, 0, true), QStringList({AliasIc, SitiIc})); // the head, not the heir

@@ -332,6 +332,8 @@ void TestReceipts::whoMayOpenThem()
     context.db = t.db();
     context.messages = &messages;
     MainWindow main(context);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
     for (const QString level : {"0", "1", "2", "3"}) {
         context.session.userLevel = level;
         messages.clear();
@@ -340,6 +342,15 @@ void TestReceipts::whoMayOpenThem()
         auto *shown = main.findChild<QDialog *>(window);
         QCOMPARE(shown && shown->isVisible(), allowed);
         QCOMPARE(messages.texts(), allowed ? QStringList() : QStringList{"Ekses menu tidak dibenarkan"});
+        if (shown && allowed) {
+            // Over the whole screen, every button inside the window and shown.
+            QVERIFY(shown->isMaximized());
+            for (const QPushButton *b : shown->findChildren<QPushButton *>()) {
+                QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+                const QRect inWindow(b->mapTo(shown, QPoint(0, 0)), b->size());
+                QVERIFY2(shown->rect().contains(inWindow), qPrintable(b->objectName()));
+            }
+        }
         if (shown)
             shown->close();
     }

@@ -461,10 +461,12 @@ void TestReportPages::transactionsInPostingOrderWithinTheRange()
     d.w<QComboBox>("c_transaksi")->setCurrentIndex(0);
     d.w<QPushButton>("bt_janakeluarmasuk")->click();
     const QString text = d.previewPdf("urutan.pdf").pageText(1);
-    QVERIFY2(
-        text.contains("1 2025-03-10 000001 KEDUA 10.00 2 2025-03-01 000002 PERTAMA 20.00 B "
-                      "3 2025-03-31 000003 AKHIR 30.00 JUMLAH RM 60.00 KE BANK RM -20.00 TUNAI RM 40.00"),
-        qPrintable(text));
+    QVERIFY2(text.contains(
+                 QStringLiteral("1 %1 000001 KEDUA 10.00 2 %2 000002 PERTAMA 20.00 B "
+                                "3 %3 000003 AKHIR 30.00 JUMLAH RM 60.00 KE BANK RM -20.00 TUNAI RM 40.00")
+                     .arg(DateText::shortDate(QDate(2025, 3, 10)), DateText::shortDate(QDate(2025, 3, 1)),
+                          DateText::shortDate(QDate(2025, 3, 31)))),
+             qPrintable(text));
 }
 
 // Each run reads the register as it is: a head given an heir leaves the report of heads
@@ -481,7 +483,8 @@ void TestReportPages::headReportsReadTheRegisterAfresh()
     QStringList lines = d.previewPdf("nowaris1.pdf").pageText(1).split(" K000");
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].endsWith("1 800101-01-5001 ALI"));
-    QVERIFY(lines[1].startsWith("0001 012-3456789 2020-05-06 01/02/2025 TIDAK AKTIF 2 800101-01-5002 BAKAR"));
+    QVERIFY(lines[1].startsWith("0001 012-3456789 " + DateText::shortDate(QDate(2020, 5, 6)) +
+                                " 01/02/2025 TIDAK AKTIF 2 800101-01-5002 BAKAR"));
     QVERIFY(!lines.join("").contains("CHIK"));
     d.closePreviews();
 
@@ -504,8 +507,8 @@ void TestReportPages::headReportsReadTheRegisterAfresh()
     d.trigger("Rectangle23");
     QVERIFY(d.previewPdf("semua2.pdf")
                 .pageText(1)
-                .contains("4 800101-01-5004 DOLAH K0000004 012-3456789 "
-                          "2020-05-06 2025 AKTIF"));
+                .contains("4 800101-01-5004 DOLAH K0000004 012-3456789 " +
+                          DateText::shortDate(QDate(2020, 5, 6)) + " 2025 AKTIF"));
 }
 
 void TestReportPages::allHeadsToPdf()
@@ -537,7 +540,7 @@ void TestReportPages::allHeadsToPdf()
     d.messages().clear();
     d.messages().scriptAnswers({false});
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList({question, Done}));
+    QCOMPARE(d.messages().texts(), QStringList({question}));
     QCOMPARE(QFileInfo(chosen).size(), 3);
     d.messages().clear();
     d.messages().scriptAnswers({true});
@@ -545,11 +548,11 @@ void TestReportPages::allHeadsToPdf()
     QCOMPARE(d.messages().texts(), QStringList({question, Done}));
     QVERIFY(PdfText::read(chosen).pageText(1).contains("800101-01-5001 ALI"));
 
-    // A cancelled dialog writes nothing; the message follows the export step all the same.
+    // A cancelled dialog writes nothing and says nothing.
     d.messages().clear();
     SaveFileChooser::setChooser([](QWidget *, const QString &) { return QString(); });
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList{Done});
+    QCOMPARE(d.messages().texts(), QStringList());
     QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files), QStringList{"pilihan.pdf"});
 
     // A file that cannot be written is no success.

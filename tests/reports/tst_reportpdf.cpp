@@ -21,7 +21,14 @@ constexpr double Tolerance = 1.0; // millimetres
 
 using Layout = const ReportTemplate &(*)();
 
-// One row whose every value is a word of its own: "x" and the column name; money with cents.
+// A value short enough for its column: "x" and the column name's first letters ("x" alone in
+// a narrow column).
+QString sampleValue(const ReportItem &item)
+{
+    return QStringLiteral("x") + item.text.left(item.width < 12 ? 0 : 8);
+}
+
+// One row whose every value is a word of its own; money with cents.
 ReportData sampleRow(const ReportTemplate &t)
 {
     ReportData data;
@@ -30,7 +37,7 @@ ReportData sampleRow(const ReportTemplate &t)
             continue;
         data.columns.append(item.text);
         data.values.append(item.format == ReportItem::Format::TwoDecimals ? QStringLiteral("1234.5")
-                                                                          : QStringLiteral("x") + item.text);
+                                                                          : sampleValue(item));
     }
     for (const ReportBand *band : {&t.title, &t.summary})
         for (const ReportItem &item : band->items)
@@ -51,8 +58,7 @@ QString expectedText(const ReportItem &item, const ReportData &data)
     case ReportItem::Kind::LineNo:
         return QStringLiteral("1");
     case ReportItem::Kind::Field:
-        return item.format == ReportItem::Format::TwoDecimals ? QStringLiteral("1234.50")
-                                                              : QStringLiteral("x") + item.text;
+        return item.format == ReportItem::Format::TwoDecimals ? QStringLiteral("1234.50") : sampleValue(item);
     }
     return {};
 }
@@ -71,6 +77,8 @@ void keep(const QString &file, const QString &name)
 class TestReportPdf : public QObject {
     Q_OBJECT
 private slots:
+    // The program's one locale, whatever the desk's.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Malay, QLocale::Malaysia)); }
     void itemsAtTheirPlaces_data();
     void itemsAtTheirPlaces();
     void longReportRepeatsHeaderAndCountsOn();
@@ -216,9 +224,10 @@ void TestReportPdf::bankColumnAndClosingBand()
     const PdfText pdf = PdfText::read(file);
 
     const auto line = [&](const char *word) { return pdf.lineOf(*pdf.find(QString::fromLatin1(word))); };
-    QCOMPARE(line("YURANA"), QStringList({"1", "2025-03-01", "000007", "YURANA", "60.00", "B"}));
-    QCOMPARE(line("YURANB"), QStringList({"2", "2025-03-02", "000008", "YURANB", "1174.50"}));
-    QCOMPARE(line("DERMAC"), QStringList({"3", "2025-03-02", "000009", "DERMAC", "12.00"}));
+    // The ledger's ISO dates are shown as the short date.
+    QCOMPARE(line("YURANA"), QStringList({"1", "01/03/2025", "000007", "YURANA", "60.00", "B"}));
+    QCOMPARE(line("YURANB"), QStringList({"2", "02/03/2025", "000008", "YURANB", "1174.50"}));
+    QCOMPARE(line("DERMAC"), QStringList({"3", "02/03/2025", "000009", "DERMAC", "12.00"}));
     QCOMPARE(line("1,246.50"), QStringList({"JUMLAH", "RM", "1,246.50"}));
     QCOMPARE(line("-60.00"), QStringList({"KE", "BANK", "RM", "-60.00"}));
     QCOMPARE(line("1,186.50"), QStringList({"TUNAI", "RM", "1,186.50"}));

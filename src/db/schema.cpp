@@ -5,6 +5,7 @@
 
 #include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -134,14 +135,29 @@ bool columnExists(const Database &db, const QString &table, const QString &colum
     return q.next() && q.value(0).toInt() > 0;
 }
 
+// A start killed a moment ago may leave its statement still running on the server, which then
+// makes the table, column or index just after this start looked: what is there counts as made.
+void define(const Database &db, const QString &sql, const std::function<bool()> &made)
+{
+    try {
+        db.exec(sql);
+    } catch (const DbError &) {
+        if (!made())
+            throw;
+    }
+}
+
 // The login's wrong passwords in a row and the moment until which the IC number waits. Nullable,
 // so an older program on the same database inserts and reads users as before.
 void addLoginPacingColumns(const Database &db, const Types &t)
 {
-    if (!columnExists(db, QStringLiteral("user"), QStringLiteral("gagallogin")))
-        db.exec(QStringLiteral("ALTER TABLE `user` ADD COLUMN gagallogin %1 NULL").arg(t.integer));
-    if (!columnExists(db, QStringLiteral("user"), QStringLiteral("tunggusehingga")))
-        db.exec(QStringLiteral("ALTER TABLE `user` ADD COLUMN tunggusehingga %1 NULL").arg(t.text(30)));
+    const QList<std::pair<QString, QString>> columns{{QStringLiteral("gagallogin"), t.integer},
+                                                     {QStringLiteral("tunggusehingga"), t.text(30)}};
+    for (const auto &[name, type] : columns) {
+        const auto made = [&db, name = name] { return columnExists(db, QStringLiteral("user"), name); };
+        if (!made())
+            define(db, QStringLiteral("ALTER TABLE `user` ADD COLUMN %1 %2 NULL").arg(name, type), made);
+    }
 }
 
 // Every password an older installation kept in clear becomes a hash at once, not only at its
@@ -213,7 +229,8 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     for (const Table &table : all) {
         if (tableExists(db, table.name))
             continue;
-        db.exec(QStringLiteral("CREATE TABLE `%1` (%2)%3").arg(table.name, table.columns, suffix));
+        define(db, QStringLiteral("CREATE TABLE `%1` (%2)%3").arg(table.name, table.columns, suffix),
+               [&] { return tableExists(db, table.name); });
     }
 
     widenPasswordColumn(db);
@@ -227,7 +244,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
                                 .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name,
                                      index.table, index.column);
         try {
-            db.exec(sql);
+            define(db, sql, [&] { return indexExists(db, index); });
         } catch (const DbError &) {
             if (!index.unique)
                 throw;

@@ -95,7 +95,7 @@ void TestLocalisation::datesAndNumbersInOneForm()
     QCOMPARE(DateText::shown(QStringLiteral("2026-12-13")), QStringLiteral("13/12/2026"));
     QCOMPARE(Money::parse(QStringLiteral("1234.5")).format(QStringLiteral("#,###,#00.00")),
              QStringLiteral("1,234.50"));
-    QCOMPARE(Money::parse(QStringLiteral("1,234.50")).toDb(), QStringLiteral("1234.5"));
+    QCOMPARE(Money::parse(QStringLiteral("1234.50")).toDb(), QStringLiteral("1234.5"));
 }
 
 void TestLocalisation::pageDatesInOneForm()

@@ -195,8 +195,9 @@ void TestNotesPage::recordGoneMeanwhile()
     const QStringList before = rowsOf(d.db(), "akaun");
     press(d, "Button6");
 
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages().texts(),
+             QStringList({"Padam catatan ini?", "Rekod ini telah diubah atau dipadam di meja lain."}));
+    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(rowsOf(d.db(), "akaun"), before);
     QVERIFY(d.desk.testDatabase().autoCommitOn());
 }

@@ -35,6 +35,7 @@ private slots:
     void aboutBox();
     void messageBoxes_data();
     void messageBoxes();
+    void longPathShownWhole();
     void questionEnterAnswersNo_data();
     void questionEnterAnswersNo();
 
@@ -234,6 +235,30 @@ void TestMainFrame::messageBoxes()
     QCOMPARE(seenButtons, buttons);
     if (kind == QLatin1String("confirm"))
         QTRY_VERIFY(answeredYes);
+}
+
+// A backup's message names its file: a path has no blank to wrap at and must not be cut.
+void TestMainFrame::longPathShownWhole()
+{
+    QWidget owner;
+    owner.show();
+    DialogMessageService service(&owner);
+    const QString path = QStringLiteral("NAMA FAIL : /home/bendahari/Dokumen/Sandaran/"
+                                        "khairat-backup-20261213-112716.sqlite");
+    int labelWidth = -1;
+    int needed = 0;
+    QTimer::singleShot(200, &owner, [&] {
+        auto *box = owner.findChild<QMessageBox *>();
+        if (!box)
+            return;
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        needed = label->fontMetrics().horizontalAdvance(path);
+        labelWidth = label->contentsRect().width();
+        box->accept();
+    });
+    service.information(QStringLiteral("Sandaran data siap dan telah disemak.\n") + path);
+    QTRY_VERIFY(labelWidth != -1);
+    QVERIFY2(labelWidth >= needed, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(needed)));
 }
 
 void TestMainFrame::questionEnterAnswersNo_data()

@@ -1,23 +1,25 @@
 #include "app/aboutbox.h"
 #include "app/dialogmessageservice.h"
-#include "ui/appcontext.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/startpage.h"
 #include "support/recordingmessageservice.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 // The main window's frame as the clerk sees it before and around the pages: caption, tool-bar
@@ -38,6 +40,8 @@ private slots:
     void longPathShownWhole();
     void questionEnterAnswersNo_data();
     void questionEnterAnswersNo();
+    void pagesGrowWithTheWindow_data();
+    void pagesGrowWithTheWindow();
 
 private:
     std::unique_ptr<TestDatabase> m_t;
@@ -289,6 +293,64 @@ void TestMainFrame::questionEnterAnswersNo()
     QTest::keyClick(box, Qt::Key(key));
     QTRY_COMPARE(answers, 1);
     QVERIFY(!answeredYes);
+}
+
+// A clerk with a wide screen gets wide fields; a narrow window still shows the whole page.
+void TestMainFrame::pagesGrowWithTheWindow_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("new household") << int(MainWindow::tc_ahlibaru) << "e_nama";
+    QTest::newRow("address") << int(MainWindow::tc_ahlibaru) << "e_alamat";
+    QTest::newRow("heir") << int(MainWindow::tc_waris) << "nama_waris";
+    QTest::newRow("update") << int(MainWindow::tc_ubh_ahli) << "ubah_almt";
+    QTest::newRow("fee payment") << int(MainWindow::tc_bayaryuran) << "c_icketua";
+    QTest::newRow("member search") << int(MainWindow::tc_cari) << "strgrd1";
+    QTest::newRow("heir search") << int(MainWindow::tc_cariwaris) << "grid_waris";
+    QTest::newRow("deaths") << int(MainWindow::tc_mati) << "lb_m_almt";
+    QTest::newRow("users") << int(MainWindow::tc_adduser) << "e_namauser";
+}
+
+void TestMainFrame::pagesGrowWithTheWindow()
+{
+    QFETCH(int, page);
+    QFETCH(QString, field);
+    MainWindow w(m_context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.pages()->setCurrentIndex(page);
+    QWidget *shown = w.pages()->currentWidget();
+    auto *widget = shown->findChild<QWidget *>(field);
+    QVERIFY(widget);
+    // Short fields keep their size whatever the window.
+    QWidget *shortField = nullptr;
+    for (QLineEdit *e : shown->findChildren<QLineEdit *>())
+        if (e->maxLength() <= 14 && e->maximumWidth() < QWIDGETSIZE_MAX && e->isVisibleTo(shown))
+            shortField = e;
+    const auto widthAt = [&](int width, int height) {
+        w.resize(width, height);
+        QCoreApplication::processEvents();
+        shown->layout()->activate();
+        return widget->width();
+    };
+    const int narrow = widthAt(1000, 700);
+    QCOMPARE(w.width(), 1000);
+    const QRect pageRect(shown->mapTo(&w, QPoint(0, 0)), shown->size());
+    QVERIFY2(w.rect().contains(pageRect), qPrintable(field));
+    for (QWidget *child : shown->findChildren<QWidget *>()) {
+        if (child->isWindow() || !child->isVisibleTo(shown))
+            continue;
+        const QRect r(child->mapTo(shown, QPoint(0, 0)), child->size());
+        QVERIFY2(shown->rect().contains(r),
+                 qPrintable(child->objectName() + " cut on " + shown->objectName()));
+    }
+    const int shortNarrow = shortField ? shortField->width() : 0;
+    const int wide = widthAt(1600, 1000);
+    QCOMPARE(w.width(), 1600);
+    QVERIFY2(wide >= narrow + 300,
+             qPrintable(QStringLiteral("%1: %2 -> %3").arg(field).arg(narrow).arg(wide)));
+    if (shortField)
+        QCOMPARE(shortField->width(), shortNarrow);
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -65,8 +65,11 @@ void HeirPage::nama_warisEnter()
     if (ic.isEmpty())
         return;
     bool registered = false;
+    bool dead = false;
     try {
-        registered = RegisterStore(m_context.db).isRegistered(ic);
+        const RegisterStore store(m_context.db);
+        registered = store.isRegistered(ic);
+        dead = !registered && store.isInDeathRegister(ic);
     } catch (const DbError &e) {
         Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
                       e.message());
@@ -74,14 +77,6 @@ void HeirPage::nama_warisEnter()
     }
     if (registered) {
         refuseRegisteredHeir();
-        return;
-    }
-    bool dead = false;
-    try {
-        dead = RegisterStore(m_context.db).isInDeathRegister(ic);
-    } catch (const DbError &e) {
-        Failure::show(m_context.messages, QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca."),
-                      e.message());
         return;
     }
     if (!dead) {

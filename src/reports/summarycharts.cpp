@@ -98,7 +98,8 @@ QValueAxis *moneyAxis(QChart *chart, double low, double high, const QString &tit
 {
     auto *axis = new QValueAxis;
     low = std::min(0.0, low);
-    high = std::max(high, low + 1);
+    // At least RM 100 from bottom to top: a narrower scale repeats its whole-ringgit labels.
+    high = std::max(high, low + 100);
     axis->setRange(low, high);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
+#include <QValueAxis>
 
 // The society at a glance: every chart holds the figures of the register, the balance line
 // follows the ledger, and the page and pictures are written whole.
@@ -381,6 +382,16 @@ void TestSummary::emptyBooks()
     for (int m = 0; m < 6; ++m)
         QCOMPARE(line->at(m).y(), 0.0);
     QVERIFY(w.findChild<QPushButton *>("bt_pdf")->isEnabled());
+    // With nothing to draw the money axes still read as a scale, not "0, 0, 0, 1, 1".
+    for (const char *name : {"cv_bulanan", "cv_baki"}) {
+        auto *axis = qobject_cast<QValueAxis *>(chartOf(w, name)->axes(Qt::Vertical).first());
+        QVERIFY(axis);
+        QStringList labels;
+        for (int i = 0; i < axis->tickCount(); ++i)
+            labels << QString::asprintf(qPrintable(axis->labelFormat()),
+                                        axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
+        QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
+    }
 }
 
 // A statement that fails: the clerk is told, and nothing can be printed or saved.

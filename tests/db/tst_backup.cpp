@@ -757,6 +757,15 @@ void TestBackup::backupKilledPartWay()
         for (const QString &left : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
             if (left.endsWith(QLatin1String("-journal")))
                 continue;
+            // Killed between its last check and the rename: a whole backup under a hidden name.
+            bool whole = true;
+            try {
+                Backup::inspect(QDir(folder).filePath(left));
+            } catch (const std::exception &) {
+                whole = false;
+            }
+            if (whole)
+                continue;
             ++killedWhileWriting;
             QString err;
             QCOMPARE(runCommand({"--restore", QDir(folder).filePath(left), "--force"}, settings, &err),

@@ -9,7 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "cashbook/cashbook.h"
-#include "cashbook/feepaymentpage.h"
+#include "members/feepaymentpage.h"
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "members/headliststore.h"

@@ -15,7 +15,7 @@
 #include "members/membersearchpage.h"
 #include "members/newhouseholdpage.h"
 #include "cashbook/expenditurepage.h"
-#include "cashbook/feepaymentpage.h"
+#include "members/feepaymentpage.h"
 #include "cashbook/otherincomepage.h"
 #include "cashbook/positionpage.h"
 #include "reports/deathreportpage.h"

@@ -25,9 +25,7 @@ QString postOf(const QString &level)
 
 LoggedInWindow::LoggedInWindow(const QString &backend, const QString &level) : m_database(backend)
 {
-    m_database.db().exec(
-        QStringLiteral("insert into `user` (ic, password, nama, jawatan, level) values (?,?,?,?,?)"),
-        {userIc(level), PasswordHash::hash(password()), userName(level), postOf(level), level});
+    addUser(m_database.db(), level);
 
     m_context.db = m_database.db();
     m_context.settings = m_database.settings();
@@ -35,13 +33,24 @@ LoggedInWindow::LoggedInWindow(const QString &backend, const QString &level) : m
     m_context.session.tahunsemasa = Clock::today().year();
     m_context.session.bulan = Clock::today().month();
     m_window = std::make_unique<MainWindow>(m_context);
+    logIn(*m_window, m_context, m_messages, level);
+}
 
-    LoginWindow *login = m_window->loginWindow();
+void LoggedInWindow::addUser(const Database &db, const QString &level)
+{
+    db.exec(QStringLiteral("insert into `user` (ic, password, nama, jawatan, level) values (?,?,?,?,?)"),
+            {userIc(level), PasswordHash::hash(password()), userName(level), postOf(level), level});
+}
+
+void LoggedInWindow::logIn(MainWindow &window, const AppContext &context,
+                           const RecordingMessageService &messages, const QString &level)
+{
+    LoginWindow *login = window.loginWindow();
     login->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(userIc(level));
     login->findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(password());
     login->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
-    if (m_context.session.userLevel != level || m_context.session.userIc != userIc(level))
-        throw std::runtime_error(("login of the test user failed: " + m_messages.last()).toStdString());
+    if (context.session.userLevel != level || context.session.userIc != userIc(level))
+        throw std::runtime_error(("login of the test user failed: " + messages.last()).toStdString());
 }
 
 LoggedInWindow::~LoggedInWindow()

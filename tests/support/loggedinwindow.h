@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/appcontext.h"
 #include "app/mainwindow.h"
 #include "support/recordingmessageservice.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
 
 #include <QString>
 #include <memory>
@@ -37,6 +37,10 @@ public:
     static QString userIc(const QString &level) { return QStringLiteral("UJI") + level; }
     static QString userName(const QString &level) { return QStringLiteral("PENGGUNA UJI ") + level; }
     static QString password() { return QStringLiteral("rahsia1"); }
+    // The test user's row, and its login through the window's login window (throws as above).
+    static void addUser(const Database &db, const QString &level);
+    static void logIn(MainWindow &window, const AppContext &context, const RecordingMessageService &messages,
+                      const QString &level);
 
 private:
     TestDatabase m_database;

@@ -6,9 +6,7 @@
 #include "core/money.h"
 #include "members/headliststore.h"
 #include "members/registertestdata.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 #include "ui/popupcombobox.h"
 
@@ -40,8 +38,8 @@ const char *const householdLabels[] = {"Label88", "Label91", "Label92", "Label93
 
 // The main window of a treasurer on a register of four heads, the fee page opened from its menu
 // entry (which fills the head list), shown and active.
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2024, 6, 3, 10, 0), t(backend)
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime({2024, 6, 3}, {10, 0}))
     {
         addHousehold(1, ActiveIc, QStringLiteral("ABU BIN AHMAD"), QStringLiteral("K0000001"),
                      QStringLiteral("AKTIF"), QStringLiteral("2024"));
@@ -55,18 +53,9 @@ struct Desk {
         setCounters(t.db(), 3, 3, 41);
         setMoney(t.db(), QStringLiteral("1000"), QStringLiteral("5000"));
 
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2024, 6);
-        context.session.userLevel = QStringLiteral("2");
-        window = std::make_unique<MainWindow>(context);
-        window->enableEntriesForLevel(QStringLiteral("2"));
-        window->resize(1100, 750);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        active = QTest::qWaitForWindowActive(window.get());
-        window->findChild<QAction *>(QStringLiteral("MenuItem17"))->trigger();
-        page = window->pages()->currentWidget();
+        showWindow(QStringLiteral("2"));
+        open("MenuItem17");
     }
 
     void addHousehold(int id, const QString &ic, const QString &nama, const QString &noahli,
@@ -82,28 +71,6 @@ struct Desk {
                     {ic, id, nama, QStringLiteral("KETUA"), ic});
     }
 
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
-    QString label(const char *name) const { return w<QLabel>(name)->text(); }
-
-    // Opens a list and picks an entry in it with the keyboard, as the clerk does.
-    void pick(const char *combo, int index) const
-    {
-        auto *box = w<PopupComboBox>(combo);
-        box->setFocus();
-        box->showPopup();
-        QAbstractItemView *view = box->view();
-        view->setCurrentIndex(box->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-
     void chooseHead(const QString &ic) const
     {
         auto *box = w<PopupComboBox>("c_icketua");
@@ -112,22 +79,6 @@ struct Desk {
                 return pick("c_icketua", i);
         qFatal("no head %s", qPrintable(ic));
     }
-
-    void retype(const char *name, const QString &text) const
-    {
-        w(name)->setFocus();
-        w(name)->selectAll();
-        QTest::keyClick(w(name), Qt::Key_Delete);
-        QTest::keyClicks(w(name), text);
-    }
-
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
-    QWidget *page = nullptr;
-    bool active = false;
 };
 
 void verifyEmpty(const Desk &d)

@@ -2,8 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "registertestdata.h"
-#include "support/loggedinwindow.h"
-#include "support/testclock.h"
+#include "support/pagedesk.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -61,59 +60,22 @@ inline void refuse(const Database &db, const QString &event, const QString &tabl
 // Every row of a table, in key order, as text.
 inline QStringList rowsOf(const Database &db, const QString &table)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select * from %1 order by 1").arg(table));
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        rows << values.join(u'|');
-    }
-    return rows;
+    return PageDeskTools::rowsOf(db, table);
 }
 
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2024, 6, 3, 10, 0), desk(backend, QStringLiteral("1"))
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime({2024, 6, 3}, {10, 0}))
     {
-        const Database &db = desk.db();
-        addPerson(db, AliIc, 57, QStringLiteral("ALI BIN ABU"), QStringLiteral("KETUA"), AliIc);
-        addPerson(db, AminIc, 57, QStringLiteral("AMIN BIN ALI"), QStringLiteral("ANAK"), AliIc);
-        addPerson(db, SitiIc, 57, QStringLiteral("SITI BINTI HASAN"), QStringLiteral("ISTERI"), AliIc);
-        addPerson(db, ZakiIc, 57, QStringLiteral("ZAKI BIN HASAN"), QStringLiteral("IBUBAPA"), AliIc);
-        addPerson(db, ZainabIc, 58, ZainabName, QStringLiteral("KETUA"), ZainabIc);
-        addHousehold(db, 57, AliIc, QStringLiteral("BELUM BAYAR 2023"));
-        addHousehold(db, 58, ZainabIc, QStringLiteral(""), QString(), QStringLiteral("2022"), QString());
-        addHousehold(db, 59, NoPersonIc, QStringLiteral("KETUA TIADA REKOD"));
-
-        MainWindow &w = desk.window();
-        w.resize(1100, 760);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        active = QTest::qWaitForWindowActive(&w);
+        addPerson(db(), AliIc, 57, QStringLiteral("ALI BIN ABU"), QStringLiteral("KETUA"), AliIc);
+        addPerson(db(), AminIc, 57, QStringLiteral("AMIN BIN ALI"), QStringLiteral("ANAK"), AliIc);
+        addPerson(db(), SitiIc, 57, QStringLiteral("SITI BINTI HASAN"), QStringLiteral("ISTERI"), AliIc);
+        addPerson(db(), ZakiIc, 57, QStringLiteral("ZAKI BIN HASAN"), QStringLiteral("IBUBAPA"), AliIc);
+        addPerson(db(), ZainabIc, 58, ZainabName, QStringLiteral("KETUA"), ZainabIc);
+        addHousehold(db(), 57, AliIc, QStringLiteral("BELUM BAYAR 2023"));
+        addHousehold(db(), 58, ZainabIc, QStringLiteral(""), QString(), QStringLiteral("2022"), QString());
+        addHousehold(db(), 59, NoPersonIc, QStringLiteral("KETUA TIADA REKOD"));
+        logIn(QStringLiteral("1"));
     }
-
-    const Database &db() const { return desk.db(); }
-    RecordingMessageService &messages() { return desk.messages(); }
-    MainWindow &window() { return desk.window(); }
-
-    // Opens a page through its menu entry or tool-bar button, as the clerk does.
-    void open(const char *entry)
-    {
-        auto *action = desk.window().findChild<QAction *>(QString::fromLatin1(entry));
-        if (!action)
-            qFatal("no entry %s", entry);
-        action->trigger();
-        page = desk.window().pages()->currentWidget();
-    }
-
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
 
     static int entryOf(const QComboBox *combo, const QString &ic)
     {
@@ -124,15 +86,7 @@ struct Desk {
     }
 
     // Opens a list, moves to an item and takes it with Enter.
-    static void choose(QComboBox *combo, int index)
-    {
-        combo->setFocus();
-        combo->showPopup();
-        QAbstractItemView *view = combo->view();
-        view->setCurrentIndex(combo->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the close is told once the choice is taken
-    }
+    static void choose(QComboBox *combo, int index) { PageDeskTools::pick(combo, index); }
 
     static void clickCell(QTableWidget *grid, int row, int column)
     {
@@ -145,11 +99,6 @@ struct Desk {
         const QTableWidgetItem *item = grid->item(row, column);
         return item ? item->text() : QString();
     }
-
-    TestClock clock;
-    LoggedInWindow desk;
-    QWidget *page = nullptr;
-    bool active = false;
 };
 
 } // namespace maintenancetest

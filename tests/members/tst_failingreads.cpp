@@ -74,9 +74,9 @@ void TestFailingReads::toldWithPageMessage()
     d.db().exec(QStringLiteral("alter table ahli_lama rename to ahli"));
     d.db().exec(QStringLiteral("alter table akaun_lama rename to akaun"));
 
-    QCOMPARE(d.messages().messages().size(), 1);
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
-    QCOMPARE(d.messages().last(), message + QLatin1Char('\n') + Failure::databaseError());
+    QCOMPARE(d.messages.messages().size(), 1);
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.last(), message + QLatin1Char('\n') + Failure::databaseError());
 }
 
 QTEST_MAIN(TestFailingReads)

@@ -122,7 +122,7 @@ void TestHeirDeletionPage::search()
     d.open("MenuItem21");
     findIc(d, typed);
     QCOMPARE(d.w("e_ic_del")->text(), typed);
-    QCOMPARE(d.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(d.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(labels(d), shown);
     QCOMPARE(d.enabled("bt_waris_padam"), padam);
     QCOMPARE(d.enabled("bt_w_batal"), padam);
@@ -155,14 +155,14 @@ void TestHeirDeletionPage::answer()
     const QStringList ledger = rowsOf(d.db(), "transaksi");
     d.open("MenuItem21");
     findIc(d, SitiIc);
-    d.messages().scriptAnswers({yes});
+    d.messages.scriptAnswers({yes});
     d.w<QPushButton>("bt_waris_padam")->setFocus();
     QTest::keyClick(d.w<QPushButton>("bt_waris_padam"), Qt::Key_Return);
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Confirm);
-    QCOMPARE(d.messages().messages().first().text, QStringLiteral("Padam data ahli ini?"));
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(d.messages.messages().first().text, QStringLiteral("Padam data ahli ini?"));
 
     if (!yes) {
-        QCOMPARE(d.messages().texts().size(), 1);
+        QCOMPARE(d.messages.texts().size(), 1);
         QCOMPARE(rowsOf(d.db(), "ahli"), people);
         QCOMPARE(labels(d), QStringList({"SITI BINTI HASAN", "ISTERI", AliIc}));
         QCOMPARE(d.w("e_ic_del")->text(), SitiIc);
@@ -170,21 +170,21 @@ void TestHeirDeletionPage::answer()
             QVERIFY2(d.enabled(name), name);
         return;
     }
-    QCOMPARE(d.messages().last(), Deleted);
+    QCOMPARE(d.messages.last(), Deleted);
     people.removeAt(2);
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
     QCOMPARE(rowsOf(d.db(), "akaun"), households);
     QCOMPARE(rowsOf(d.db(), "transaksi"), ledger);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QVERIFY(d.w("e_ic_del")->text().isEmpty());
     QCOMPARE(labels(d), QStringList({"", "", ""}));
     for (const char *name : {"Button1", "bt_w_batal", "bt_waris_padam"})
         QVERIFY2(!d.enabled(name), name);
     QCOMPARE(d.page->focusWidget(), d.w("e_ic_del"));
 
-    d.messages().clear();
+    d.messages.clear();
     findIc(d, SitiIc);
-    QCOMPARE(d.messages().texts(), QStringList{NotFound});
+    QCOMPARE(d.messages.texts(), QStringList{NotFound});
 }
 
 void TestHeirDeletionPage::editAfterSearchDisablesPadam()
@@ -201,13 +201,13 @@ void TestHeirDeletionPage::editAfterSearchDisablesPadam()
     QTest::keyClicks(field, AliIc);
     QVERIFY(!d.enabled("bt_waris_padam"));
     QVERIFY(d.enabled("Button1"));
-    d.messages().scriptAnswers({true});
+    d.messages.scriptAnswers({true});
     QTest::mouseClick(d.w<QPushButton>("bt_waris_padam"), Qt::LeftButton);
-    QVERIFY(d.messages().texts().isEmpty());
+    QVERIFY(d.messages.texts().isEmpty());
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
 
     QTest::mouseClick(d.w<QPushButton>("Button1"), Qt::LeftButton);
-    QCOMPARE(d.messages().texts(), QStringList{IsHead});
+    QCOMPARE(d.messages.texts(), QStringList{IsHead});
 }
 
 void TestHeirDeletionPage::headMadeElsewhereIsKept_data()
@@ -226,16 +226,16 @@ void TestHeirDeletionPage::headMadeElsewhereIsKept()
     Desk d(KHAIRAT_BACKEND());
     d.open("MenuItem21");
     findIc(d, AminIc);
-    const Database other = d.desk.testDatabase().openAnother(QStringLiteral("other_desk"));
+    const Database other = d.t.openAnother(QStringLiteral("other_desk"));
     other.exec(change);
     const QStringList people = rowsOf(d.db(), "ahli");
-    d.messages().scriptAnswers({true});
+    d.messages.scriptAnswers({true});
     QTest::mouseClick(d.w<QPushButton>("bt_waris_padam"), Qt::LeftButton);
-    QCOMPARE(d.messages().last(), QStringLiteral("Rekod ini telah diubah atau dipadam di meja lain."));
-    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.last(), QStringLiteral("Rekod ini telah diubah atau dipadam di meja lain."));
+    QCOMPARE(d.messages.messages().last().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
     QVERIFY(!d.enabled("bt_waris_padam"));
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
 }
 
 void TestHeirDeletionPage::failedDeletionKeepsPage()
@@ -245,14 +245,14 @@ void TestHeirDeletionPage::failedDeletionKeepsPage()
     const QStringList people = rowsOf(d.db(), "ahli");
     d.open("MenuItem21");
     findIc(d, ZakiIc);
-    d.messages().scriptAnswers({true});
+    d.messages.scriptAnswers({true});
     QTest::mouseClick(d.w<QPushButton>("bt_waris_padam"), Qt::LeftButton);
-    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
-    const QStringList lines = d.messages().last().split(u'\n');
+    QCOMPARE(d.messages.messages().last().kind, RecordingMessageService::Kind::Error);
+    const QStringList lines = d.messages.last().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("Ralat..Gagal padam waris ini..SIla hubungi Admin."));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QCOMPARE(d.w("e_ic_del")->text(), ZakiIc);
     QCOMPARE(labels(d), QStringList({"ZAKI BIN HASAN", "IBUBAPA", AliIc}));
     QVERIFY(d.enabled("bt_waris_padam"));

@@ -84,7 +84,7 @@ void TestNotesPage::listsHouseholdsWithNote()
     d.open("Rectangle13");
     d.w<QPushButton>("Button7")->setFocus();
     QTest::keyClick(d.w<QPushButton>("Button7"), Qt::Key_Return);
-    QVERIFY(d.messages().texts().isEmpty());
+    QVERIFY(d.messages.texts().isEmpty());
     QCOMPARE(shown(d), QStringList({AliIc + "|K0000057|ALI BIN ABU|BELUM BAYAR 2023",
                                     "660707-10-5088|K0000061|RAHMAH BINTI SAID|PINDAH KE IPOH"}));
     QVERIFY(!d.enabled("Button6"));
@@ -108,23 +108,23 @@ void TestNotesPage::clearsNoteOfRowClicked()
     QCOMPARE(shown(d).size(), 2); // a page change keeps the list
 
     // "Tidak" keeps the note and the choice.
-    d.messages().scriptAnswers({false});
+    d.messages.scriptAnswers({false});
     press(d, "Button6");
-    QCOMPARE(d.messages().texts(), QStringList{"Padam catatan ini?"});
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(d.messages.texts(), QStringList{"Padam catatan ini?"});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
     QCOMPARE(noteOf(d, 61).toString(), QStringLiteral("PINDAH KE IPOH"));
     QVERIFY(d.enabled("Button6"));
 
-    d.messages().clear();
+    d.messages.clear();
     press(d, "Button6");
-    QCOMPARE(d.messages().texts(),
+    QCOMPARE(d.messages.texts(),
              QStringList({"Padam catatan ini?", "Rekod catatan waris ini telah dipadam.."}));
-    QCOMPARE(d.window().statusBar()->currentMessage(), QStringLiteral("Catatan 660707-10-5088 dipadam."));
+    QCOMPARE(d.window->statusBar()->currentMessage(), QStringLiteral("Catatan 660707-10-5088 dipadam."));
     QCOMPARE(noteOf(d, 61).toString(), QString());
     QVERIFY(!noteOf(d, 61).isNull());
     QCOMPARE(noteOf(d, 57).toString(), QStringLiteral("BELUM BAYAR 2023"));
     QCOMPARE(noteOf(d, 59).toString(), QStringLiteral("KETUA TIADA REKOD"));
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QVERIFY(!d.enabled("Button6"));
     QCOMPARE(shown(d).size(), 2); // not refreshed until "Pamer Rekod"
 
@@ -146,9 +146,9 @@ void TestNotesPage::lastNoteCleared()
     QVERIFY(d.enabled("Button6"));
     press(d, "Button6");
     QCOMPARE(noteOf(d, 57).toString(), QString());
-    d.messages().clear();
+    d.messages.clear();
     press(d, "Button7");
-    QCOMPARE(d.messages().texts(), QStringList{NoRecords});
+    QCOMPARE(d.messages.texts(), QStringList{NoRecords});
     QCOMPARE(shown(d), QStringList());
     QVERIFY(!d.enabled("Button6"));
 }
@@ -161,13 +161,13 @@ void TestNotesPage::failedClearingTells()
     press(d, "Button7");
     Desk::clickCell(d.w<QTableWidget>("StringGrid2"), 0, 0);
     press(d, "Button6");
-    QCOMPARE(d.messages().messages().size(), 2);
-    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
-    const QStringList lines = d.messages().last().split(u'\n');
+    QCOMPARE(d.messages.messages().size(), 2);
+    QCOMPARE(d.messages.messages().last().kind, RecordingMessageService::Kind::Error);
+    const QStringList lines = d.messages.last().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("RALAT!..Gagal padam catatan waris ini..Sila hubungi Admin."));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(noteOf(d, 57).toString(), QStringLiteral("BELUM BAYAR 2023"));
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QVERIFY(!d.enabled("Button6"));
 }
 
@@ -178,11 +178,11 @@ void TestNotesPage::keluarEmptiesList()
     press(d, "Button7");
     Desk::clickCell(d.w<QTableWidget>("StringGrid2"), 0, 0);
     press(d, "Button8");
-    QCOMPARE(d.window().pages()->currentIndex(), int(MainWindow::tc_mula));
+    QCOMPARE(d.window->pages()->currentIndex(), int(MainWindow::tc_mula));
     d.open("MenuItem9");
     QCOMPARE(shown(d), QStringList());
     QVERIFY(!d.enabled("Button6"));
-    QVERIFY(d.messages().texts().isEmpty());
+    QVERIFY(d.messages.texts().isEmpty());
 }
 
 void TestNotesPage::recordGoneMeanwhile()
@@ -195,11 +195,11 @@ void TestNotesPage::recordGoneMeanwhile()
     const QStringList before = rowsOf(d.db(), "akaun");
     press(d, "Button6");
 
-    QCOMPARE(d.messages().texts(),
+    QCOMPARE(d.messages.texts(),
              QStringList({"Padam catatan ini?", "Rekod ini telah diubah atau dipadam di meja lain."}));
-    QCOMPARE(d.messages().messages().last().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.messages().last().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(rowsOf(d.db(), "akaun"), before);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
 }
 
 QTEST_MAIN(TestNotesPage)

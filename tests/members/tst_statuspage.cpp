@@ -100,7 +100,7 @@ void TestStatusPage::chooseHousehold()
     QCOMPARE(d.w("Edit8")->text(), QStringLiteral("2023"));
     QCOMPARE(d.w<PopupComboBox>("ComboBox2")->currentIndex(), statusIndex);
     QVERIFY(d.enabled("bt_ubah_st"));
-    QVERIFY(d.messages().texts().isEmpty());
+    QVERIFY(d.messages.texts().isEmpty());
 }
 
 void TestStatusPage::statusListEnablesWrite()
@@ -132,14 +132,14 @@ void TestStatusPage::writesThreeColumns()
     d.w<QPushButton>("bt_ubah_st")->setFocus();
     QTest::keyClick(d.w<QPushButton>("bt_ubah_st"), Qt::Key_Return);
 
-    QCOMPARE(d.messages().texts(), QStringList{"Status Ahli Telah DiKemaskini.."});
+    QCOMPARE(d.messages.texts(), QStringList{"Status Ahli Telah DiKemaskini.."});
     const QString today = DateText::shortDate(QDate(2024, 6, 3));
     QCOMPARE(feeColumns(d, 57), QStringList({today, "2025", "TIDAK AKTIF"}));
     QStringList after = rowsOf(d.db(), "akaun");
     QCOMPARE(after.at(1), before.at(1));
     QCOMPARE(after.at(2), before.at(2));
     QCOMPARE(rowsOf(d.db(), "transaksi"), QStringList());
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
 
     QVERIFY(!d.enabled("bt_ubah_st"));
     QCOMPARE(d.w<PopupComboBox>("ComboBox2")->currentIndex(), -1);
@@ -173,7 +173,7 @@ void TestStatusPage::refusals()
     } else if (how == QLatin1String("keluar")) {
         chooseHead(d, AliIc);
         QTest::mouseClick(d.w<QPushButton>("Button9"), Qt::LeftButton);
-        QCOMPARE(d.window().pages()->currentIndex(), int(MainWindow::tc_mula));
+        QCOMPARE(d.window->pages()->currentIndex(), int(MainWindow::tc_mula));
         QVERIFY(d.enabled("bt_ubah_st")); // "KELUAR" leaves it as it was
         d.open("MenuItem32");
         QCOMPARE(d.w<PopupComboBox>("cb_status")->currentIndex(), -1);
@@ -182,7 +182,7 @@ void TestStatusPage::refusals()
     } else if (how == QLatin1String("write")) {
         chooseHead(d, AliIc);
         QTest::mouseClick(d.w<QPushButton>("bt_ubah_st"), Qt::LeftButton);
-        d.messages().clear();
+        d.messages.clear();
     } else {
         // The update page chooses a head; this page has none chosen.
         d.open("MenuItem18");
@@ -198,7 +198,7 @@ void TestStatusPage::refusals()
     }
     d.w<QPushButton>("bt_ubah_st")->setEnabled(true);
     QTest::mouseClick(d.w<QPushButton>("bt_ubah_st"), Qt::LeftButton);
-    QCOMPARE(d.messages().texts(), QStringList{Refused});
+    QCOMPARE(d.messages.texts(), QStringList{Refused});
     QCOMPARE(rowsOf(d.db(), "akaun"), before);
 }
 
@@ -211,13 +211,13 @@ void TestStatusPage::failedWriteKeepsInputs()
     chooseHead(d, AliIc);
     typeYear(d, QStringLiteral("2024"));
     QTest::mouseClick(d.w<QPushButton>("bt_ubah_st"), Qt::LeftButton);
-    QCOMPARE(d.messages().messages().size(), 1);
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
-    const QStringList lines = d.messages().last().split(u'\n');
+    QCOMPARE(d.messages.messages().size(), 1);
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    const QStringList lines = d.messages.last().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("RALAT!..Gagal kemaskini status..Hubungi Admin."));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(rowsOf(d.db(), "akaun"), before);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QCOMPARE(d.w("Edit8")->text(), QStringLiteral("2024"));
     QCOMPARE(d.w<PopupComboBox>("ComboBox2")->currentText(), QStringLiteral("AKTIF"));
     QVERIFY(d.enabled("bt_ubah_st"));
@@ -240,10 +240,10 @@ void TestStatusPage::recordGoneMeanwhile()
     const QStringList before = rowsOf(d.db(), "akaun");
     QTest::mouseClick(d.w<QPushButton>("bt_ubah_st"), Qt::LeftButton);
 
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(rowsOf(d.db(), "akaun"), before);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
 }
 
 QTEST_MAIN(TestStatusPage)

@@ -211,8 +211,8 @@ void TestUpdatePage::saveThreeHeirs()
     typeInto(d.w("Edit12"), QString());
 
     QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod Berjaya Dikemaskini"});
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Berjaya Dikemaskini"});
+    QVERIFY(d.t.autoCommitOn());
 
     const auto person = [&d](const QString &ic) {
         const QVariantMap r = row(d.db(), "select nama, pertalianid, akaunid, icketua from ahli where nokadpengenalan = ?", {ic});
@@ -242,7 +242,7 @@ void TestUpdatePage::saveWithoutHeirs()
     chooseHead(d, ZainabIc);
     typeInto(d.w("ubah_poskod"), QStringLiteral("43000b"));
     QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod Berjaya Dikemaskini"});
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Berjaya Dikemaskini"});
     QCOMPARE(row(d.db(), "select poskod from akaun where id = 58")["poskod"].toString(), QStringLiteral("43000B"));
     QCOMPARE(row(d.db(), "select poskod from akaun where id = 57")["poskod"].toString(), QStringLiteral("43000"));
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
@@ -299,7 +299,7 @@ void TestUpdatePage::keyboardThroughGridAndEditors()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), d.w<QPushButton>("bt_ubahahli"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod Berjaya Dikemaskini"});
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Berjaya Dikemaskini"});
     QCOMPARE(row(d.db(), "select nama, pertalianid from ahli where nokadpengenalan = ?", {SitiIc})["nama"].toString(),
              QStringLiteral("SITI AISYAH"));
     QCOMPARE(row(d.db(), "select pertalianid from ahli where nokadpengenalan = ?", {SitiIc})["pertalianid"].toString(),
@@ -339,7 +339,7 @@ void TestUpdatePage::discardsTypedChanges()
         QTest::keyClick(d.w<QPushButton>("batalubah"), Qt::Key_Return);
     }
     verifyEmptyState(d);
-    QVERIFY(d.messages().texts().isEmpty());
+    QVERIFY(d.messages.texts().isEmpty());
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
     QCOMPARE(rowsOf(d.db(), "akaun"), households);
     chooseHead(d, AliIc);
@@ -377,20 +377,20 @@ void TestUpdatePage::failedSaveLeavesEveryRow()
     typeInto(d.w("ubah_tel"), QStringLiteral("999"));
 
     QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
-    QCOMPARE(d.messages().messages().size(), 1);
+    QCOMPARE(d.messages.messages().size(), 1);
     if (newIc.isEmpty()) {
-        QCOMPARE(d.messages().texts(), QStringList{"Sila masukkan NAMA."});
+        QCOMPARE(d.messages.texts(), QStringList{"Sila masukkan NAMA."});
         QCOMPARE(rowsOf(d.db(), "ahli"), people);
         QCOMPARE(rowsOf(d.db(), "akaun"), households);
         QCOMPARE(Desk::cell(grid, 1, 1), QStringLiteral("SITI AISYAH"));
         QVERIFY(d.enabled("bt_ubahahli"));
         return;
     }
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
-    const QStringList lines = d.messages().last().split(u'\n');
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    const QStringList lines = d.messages.last().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("RALAT..Gagal Ubah Data.. Sila hubungi Admin.."));
     QCOMPARE(lines.size(), 2); // the cause
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
     QCOMPARE(rowsOf(d.db(), "akaun"), households);
     // The page keeps what was typed, for another try.
@@ -430,7 +430,7 @@ void TestUpdatePage::fullWidthValuesSurviveASave()
     Desk::clickCell(grid, 1, 2);
     Desk::choose(d.w<PopupComboBox>("ComboBox1"), 0);
     QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod Berjaya Dikemaskini"});
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod Berjaya Dikemaskini"});
 
     QCOMPARE(rowsOf(d.db(), "akaun"), before);
     const QVariantMap h = row(d.db(), "select * from akaun where id = 57");
@@ -466,11 +466,11 @@ void TestUpdatePage::recordGoneMeanwhile()
     const QStringList households = rowsOf(d.db(), "akaun");
     QTest::mouseClick(d.w<QPushButton>("bt_ubahahli"), Qt::LeftButton);
 
-    QCOMPARE(d.messages().texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.texts(), QStringList{"Rekod ini telah diubah atau dipadam di meja lain."});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
     QCOMPARE(rowsOf(d.db(), "ahli"), people);
     QCOMPARE(rowsOf(d.db(), "akaun"), households);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
 }
 
 void TestUpdatePage::failingReadIsToldPlainly()
@@ -482,9 +482,9 @@ void TestUpdatePage::failingReadIsToldPlainly()
     heads->setCurrentIndex(Desk::entryOf(heads, AliIc));
     d.db().exec(QStringLiteral("alter table akaun_lama rename to akaun"));
 
-    QCOMPARE(d.messages().messages().size(), 1);
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
-    QCOMPARE(d.messages().last(),
+    QCOMPARE(d.messages.messages().size(), 1);
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.last(),
              QStringLiteral("Ralat!.. rekod ahli tidak dapat dibaca.\n") + Failure::databaseError());
 }
 

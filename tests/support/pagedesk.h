@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "core/clock.h"
 #include "support/recordingmessageservice.h"
+#include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 

@@ -1,8 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/datetext.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 
 #include <QAction>
@@ -17,32 +15,23 @@ namespace {
 const char *const figures[] = {"l_bakiawal", "l_masuk", "l_keluar", "l_semasa"};
 
 // A main window with the position page opened from its menu entry, shown.
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2024, 6, 3, 9, 30), t(backend)
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime({2024, 6, 3}, {9, 30}))
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.session.tahunsemasa = 2024;
         context.session.bulan = 6;
-        context.session.userLevel = QStringLiteral("3");
-        window = std::make_unique<MainWindow>(context);
-        window->enableEntriesForLevel(QStringLiteral("3"));
-        window->show();
+        showWindow(QStringLiteral("3"));
         open();
-        page = window->pages()->currentWidget();
     }
 
-    void open() const { window->findChild<QAction *>(QStringLiteral("MenuItem29"))->trigger(); }
+    void open() { PageDesk::open("MenuItem29"); }
     void setTotals(const QStringList &values) const
     {
         t.db().exec(QStringLiteral("update params set bakiawaltahun = ?, jumlahmasuk = ?, jumlahkeluar = ?, "
                                    "bakisemasa = ?"),
                     {values.at(0), values.at(1), values.at(2), values.at(3)});
     }
-    QString text(const char *name) const
-    {
-        return page->findChild<QLabel *>(QString::fromLatin1(name))->text();
-    }
+    QString text(const char *name) const { return label(name); }
     QStringList shown() const
     {
         QStringList list;
@@ -50,17 +39,7 @@ struct Desk {
             list << text(name);
         return list;
     }
-    void pamer() const
-    {
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("bt_pamer")), Qt::LeftButton);
-    }
-
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
-    QWidget *page = nullptr;
+    void pamer() const { click("bt_pamer"); }
 };
 } // namespace
 

@@ -1,9 +1,7 @@
 #include "app/mainwindow.h"
 #include "core/money.h"
 #include "members/registertestdata.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 #include "ui/popupcombobox.h"
 
@@ -86,33 +84,17 @@ const QDate Today(2024, 6, 3);
 
 // A treasurer's main window, balance 1000, with the page opened from its menu entry, shown and
 // active.
-struct Desk {
-    Desk(const QString &backend, const Twin &twin) : clock(2024, 6, 3, 9, 30), t(backend), tw(twin)
+struct Desk : PageDesk<> {
+    Desk(const QString &backend, const Twin &twin)
+        : PageDesk(backend, QDateTime({2024, 6, 3}, {9, 30})), tw(twin)
     {
         setCounters(t.db(), 0, 0, 7);
         setMoney(t.db(), QStringLiteral("1000"), QStringLiteral("5000"));
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2024, 6);
-        context.session.userLevel = QStringLiteral("2");
-        window = std::make_unique<MainWindow>(context);
-        window->enableEntriesForLevel(QStringLiteral("2"));
-        window->resize(1100, 750);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        active = QTest::qWaitForWindowActive(window.get());
-        window->findChild<QAction *>(QString::fromLatin1(tw.entry))->trigger();
-        page = window->pages()->currentWidget();
+        showWindow(QStringLiteral("2"));
+        open(tw.entry);
     }
 
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
     PopupComboBox *kind() const { return w<PopupComboBox>(tw.kind); }
     QLineEdit *amount() const { return w(tw.amount); }
     QLineEdit *description() const { return w(tw.description); }
@@ -120,16 +102,12 @@ struct Desk {
     // Opens the list and picks with the keyboard; -1 closes it with Escape after clearing.
     void pick(int index) const
     {
+        if (index >= 0)
+            return PageDesk::pick(tw.kind, index);
         kind()->setFocus();
         kind()->showPopup();
-        QAbstractItemView *view = kind()->view();
-        if (index < 0) {
-            kind()->setCurrentIndex(-1);
-            QTest::keyClick(view, Qt::Key_Escape);
-        } else {
-            view->setCurrentIndex(kind()->model()->index(index, 0));
-            QTest::keyClick(view, Qt::Key_Return);
-        }
+        kind()->setCurrentIndex(-1);
+        QTest::keyClick(kind()->view(), Qt::Key_Escape);
         QCoreApplication::processEvents();
     }
 
@@ -162,16 +140,9 @@ struct Desk {
         }
     }
 
-    void clickSave() const { QTest::mouseClick(w<QPushButton>(tw.save), Qt::LeftButton); }
+    void clickSave() const { click(tw.save); }
 
-    TestClock clock;
-    TestDatabase t;
     const Twin &tw;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
-    QWidget *page = nullptr;
-    bool active = false;
 };
 
 void verifyCleared(const Desk &d)

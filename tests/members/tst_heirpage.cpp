@@ -7,9 +7,7 @@
 #include "members/heirpage.h"
 #include "members/registerstore.h"
 #include "registertestdata.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,11 +29,9 @@ const QString NewHeirIc = QStringLiteral("150505-10-5022");
 
 // The main window with two households registered, the heir page opened with its head list
 // filled, and the window active so focus moves for real.
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2024, 6, 3, 10, 0), t(backend)
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime({2024, 6, 3}, {10, 0}))
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2024, 6);
         context.session.userLevel = QStringLiteral("1");
         const RegisterStore store(t.db());
@@ -52,23 +48,11 @@ struct Desk {
                        QStringLiteral("ANAK"), AliIc});
 
         window = std::make_unique<MainWindow>(context);
-        window->resize(1000, 700);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ok = ok && QTest::qWaitForWindowActive(window.get());
+        ok = ok && PageDeskTools::showActive(window.get(), {1000, 700});
         window->get_ahli(QStringLiteral("1"));
         window->pages()->setCurrentIndex(MainWindow::tc_waris);
         page = window->pages()->widget(MainWindow::tc_waris);
     }
-
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
 
     static int entryOf(const QComboBox *combo, const QString &ic)
     {
@@ -86,8 +70,7 @@ struct Desk {
 
     void enterHeirIc(const QString &ic) const
     {
-        w("ic_waris")->setFocus();
-        QTest::keyClicks(w("ic_waris"), ic);
+        type("ic_waris", ic);
         QTest::keyClick(w("ic_waris"), Qt::Key_Tab);
     }
 
@@ -102,12 +85,6 @@ struct Desk {
         QCoreApplication::processEvents();
     }
 
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
-    QWidget *page = nullptr;
     bool ok = false;
 };
 

@@ -6,9 +6,7 @@
 #include "members/heirpage.h"
 #include "members/newhouseholdpage.h"
 #include "registertestdata.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,11 +29,10 @@ const QString HeirIc = QStringLiteral("150505-10-5022");
 
 // One desk: a database with one household (a head and his child), both pages wired as the main
 // window wires them, and the new-household page shown and active so focus moves for real.
-struct Desk {
-    explicit Desk(const QString &backend, int month = 3) : clock(2024, month, 15, 11, 0), t(backend)
+struct Desk : PageDesk<NewHouseholdPage> {
+    explicit Desk(const QString &backend, int month = 3)
+        : PageDesk(backend, QDateTime({2024, month, 15}, {11, 0}))
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2024, month);
         context.settings.societyTown = QStringLiteral("KAJANG");
         context.settings.societyPostcode = QStringLiteral("43000");
@@ -45,19 +42,7 @@ struct Desk {
         t.db().exec(sql, {HeadIc, 1, "HJ OSMAN", "KETUA", HeadIc});
         t.db().exec(sql, {HeirIc, 1, "SITI", "ANAK", HeadIc});
         heirs = std::make_unique<HeirPage>(context);
-        page = std::make_unique<NewHouseholdPage>(context);
-        page->resize(900, 600);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        active = QTest::qWaitForWindowActive(page.get());
-    }
-
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        showPage();
     }
 
     // Types the IC number and moves on into the name field with Tab, as the clerk does.
@@ -88,15 +73,7 @@ struct Desk {
         QCoreApplication::processEvents(); // the close is told once the choice is taken
     }
 
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
-
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
     std::unique_ptr<HeirPage> heirs;
-    std::unique_ptr<NewHouseholdPage> page;
-    bool active = false;
 };
 
 const char *const detailFields[] = {"e_phone",   "e_alamat", "e_bandar",  "e_poskod",
@@ -595,7 +572,7 @@ void TestNewHouseholdPage::cancelReturnsToEntryState()
 
     // A change of page runs the same handler by its name.
     d.fillNewHead();
-    QVERIFY(QMetaObject::invokeMethod(d.page.get(), "bt_cancelahliClick"));
+    QVERIFY(QMetaObject::invokeMethod(d.page, "bt_cancelahliClick"));
     verifyEntryState(d);
     QCOMPARE(count(d.t.db(), "akaun"), 0);
 }
@@ -693,7 +670,7 @@ void TestNewHouseholdPage::memberNumberToldInStatusBar()
 {
     Desk d(KHAIRAT_BACKEND());
     QMainWindow host;
-    host.setCentralWidget(d.page.get());
+    host.setCentralWidget(d.page);
     const auto giveBack = qScopeGuard([&] { host.takeCentralWidget(); });
     host.show();
     QApplication::setActiveWindow(&host);

@@ -5,9 +5,7 @@
 #include "members/newhouseholdpage.h"
 #include "members/registerstore.h"
 #include "registertestdata.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 #include "ui/failure.h"
 #include "ui/popupcombobox.h"
@@ -47,29 +45,18 @@ const QString HeadIc = QStringLiteral("700101-10-5000");
 const QString HouseholdFailed = QStringLiteral("RALAT!..Gagal simpan rekod ahli baru..Sila hubungi Admin.");
 
 // One desk with a page shown and active, on a test database with one household.
-template <typename Page> struct Desk {
-    explicit Desk(const QString &backend) : clock(2024, 3, 15, 11, 0), t(backend)
+template <typename Page> struct Desk : PageDesk<Page> {
+    using PageDesk<Page>::t;
+    using PageDesk<Page>::w;
+
+    explicit Desk(const QString &backend) : PageDesk<Page>(backend, QDateTime({2024, 3, 15}, {11, 0}))
     {
-        context.db = t.db();
-        context.messages = &messages;
-        context.session = clerkIn(2024, 3);
+        this->context.session = clerkIn(2024, 3);
         setCounters(t.db(), 1, 1, 0);
         t.db().exec(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, pertalianid, icketua) "
                                    "values (?,?,?,?,?)"),
                     {HeadIc, 1, "HJ OSMAN", "KETUA", HeadIc});
-        page = std::make_unique<Page>(context);
-        page->resize(900, 600);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        active = QTest::qWaitForWindowActive(page.get());
-    }
-
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->template findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        this->showPage();
     }
 
     // The new-household page up to its save: IC checked on entering the name, address typed.
@@ -81,13 +68,6 @@ template <typename Page> struct Desk {
         QTest::keyClicks(w("e_nama"), QStringLiteral("ali"));
         QTest::keyClicks(w("e_alamat"), QStringLiteral("lot 12 kg bukit tambirah"));
     }
-
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<Page> page;
-    bool active = false;
 };
 
 // Another desk in a transaction that holds what a posting needs: the totals row on MariaDB,

@@ -2,8 +2,7 @@
 #include "app/mainwindow.h"
 #include "core/passwordhash.h"
 #include "support/loggedinwindow.h"
-#include "support/recordingmessageservice.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 #include "ui/popupcombobox.h"
 #include "ui/failure.h"
@@ -32,12 +31,10 @@ const char *const buttons[] = {"btusersimpan", "btpadamuser", "btuserbatal"};
 
 // One desk: a database with the first user, the logged-in user and one other user, and the
 // users page shown and active so that focus moves for real.
-struct Desk {
+struct Desk : PageDesk<UserPage> {
     explicit Desk(const QString &backend, const QString &initialPassword = QStringLiteral("73950264"))
-        : t(backend)
+        : PageDesk(backend)
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.settings.initialPassword = initialPassword;
         context.session.userIc = OwnIc;
         context.session.userLevel = QStringLiteral("1");
@@ -47,29 +44,14 @@ struct Desk {
                           QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
         t.db().exec(sql, {OtherIc, QStringLiteral("-"), QStringLiteral("ABU BAKAR"),
                           QStringLiteral("BENDAHARI"), QStringLiteral("2")});
-        page = std::make_unique<UserPage>(context);
-        page->resize(900, 600);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        active = QTest::qWaitForWindowActive(page.get());
+        showPage();
         w("e_icuser")->setFocus();
-    }
-
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
     }
 
     // Types the IC number and moves on into the name field with Tab, as the clerk does.
     void enterIc(const QString &ic) const
     {
-        w("e_icuser")->setFocus();
-        w("e_icuser")->selectAll();
-        QTest::keyClick(w("e_icuser"), Qt::Key_Delete);
-        QTest::keyClicks(w("e_icuser"), ic);
+        retype("e_icuser", ic);
         QTest::keyClick(w("e_icuser"), Qt::Key_Tab);
         QCoreApplication::processEvents(); // what the handler left for the event loop
     }
@@ -84,10 +66,8 @@ struct Desk {
         QCoreApplication::processEvents(); // the close is told once the choice is taken
         // The offscreen platform does not give the window back its activation after a popup,
         // as a desktop does; without it focus changes would not reach the handlers.
-        if (QApplication::activeWindow() != page.get()) {
-            QApplication::setActiveWindow(page.get());
-            active = QTest::qWaitForWindowActive(page.get());
-        }
+        if (QApplication::activeWindow() != page)
+            activate();
     }
 
     void fillNewUser(const QString &ic, int post)
@@ -101,15 +81,6 @@ struct Desk {
         QTest::keyClick(w("e_email"), Qt::Key_Tab);
         QTest::keyClicks(w("e_tel"), QStringLiteral("0123456789"));
     }
-
-    void click(const char *name) const { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
-
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<UserPage> page;
-    bool active = false;
 };
 
 // Every user row as "ic|nama|jawatan|level|notel|email", by IC number.
@@ -216,7 +187,7 @@ void TestUserPage::startsEmpty()
     QList<int> xs;
     for (const char *name : {"btuserbatal", "btpadamuser", "btusersimpan"}) {
         captions << d.w<QPushButton>(name)->text();
-        xs << d.w<QPushButton>(name)->mapTo(d.page.get(), QPoint()).x();
+        xs << d.w<QPushButton>(name)->mapTo(d.page, QPoint()).x();
     }
     QCOMPARE(captions, QStringList({"Batal", "PADAM USER", "Simpan"}));
     QVERIFY(xs[0] < xs[1] && xs[1] < xs[2]);

@@ -1,9 +1,7 @@
 #include "deaths/deathpurgepage.h"
 #include "members/registertestdata.h"
 #include "support/loggedinwindow.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 #include "ui/failure.h"
 
@@ -49,37 +47,21 @@ QStringList deathsOf(const Database &db, const QString &year)
     return out;
 }
 
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2025, 6, 10), t(backend)
+struct Desk : PageDesk<DeathPurgePage> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime({2025, 6, 10}, {10, 0}))
     {
         addDeaths(t.db());
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2025, 6);
-        page = std::make_unique<DeathPurgePage>(context);
-        page->resize(900, 600);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        active = QTest::qWaitForWindowActive(page.get());
+        showPage();
     }
 
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     QTableWidget *grid() const { return w<QTableWidget>("sgrid3"); }
-    bool purgeEnabled() const { return w<QPushButton>("bt_del_old")->isEnabled(); }
+    bool purgeEnabled() const { return enabled("bt_del_old"); }
 
     // Types the year and presses "Cari Data" with the keyboard.
     void list(const QString &year) const
     {
-        w("Edit3")->setFocus();
-        w("Edit3")->selectAll();
-        QTest::keyClick(w("Edit3"), Qt::Key_Delete);
-        QTest::keyClicks(w("Edit3"), year);
+        retype("Edit3", year);
         QTest::keyClick(w("Edit3"), Qt::Key_Tab);
         QTest::keyClick(w<QPushButton>("bt_del_mati"), Qt::Key_Return);
     }
@@ -87,7 +69,7 @@ struct Desk {
     void purge(bool yes)
     {
         messages.scriptAnswers({yes});
-        QTest::mouseClick(w<QPushButton>("bt_del_old"), Qt::LeftButton);
+        click("bt_del_old");
     }
 
     QStringList gridRows() const
@@ -101,13 +83,6 @@ struct Desk {
         }
         return rows;
     }
-
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<DeathPurgePage> page;
-    bool active = false;
 };
 
 const QStringList deaths2022 = {"500101-10-5001|AHMAD|3/4/2022", "520202-10-5002|MAT O'NEIL|9/1/2022"};
@@ -254,7 +229,7 @@ void TestDeathPurgePage::yearChangedAfterListing()
     QTest::keyClicks(d.w("Edit3"), QStringLiteral("5"));
     QVERIFY(!d.purgeEnabled());
     d.messages.clear();
-    QVERIFY(QMetaObject::invokeMethod(d.page.get(), "bt_del_oldClick"));
+    QVERIFY(QMetaObject::invokeMethod(d.page, "bt_del_oldClick"));
     QVERIFY(d.messages.texts().isEmpty());
     QCOMPARE(count(d.t.db(), "kematian"), 4);
 

@@ -5,9 +5,7 @@
 #include "members/headliststore.h"
 #include "members/registertestdata.h"
 #include "support/loggedinwindow.h"
-#include "support/recordingmessageservice.h"
-#include "support/testclock.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/appcontext.h"
 #include "ui/popupcombobox.h"
 
@@ -68,30 +66,15 @@ QString snapshot(const Database &db)
 }
 
 // One desk: the page on a database with the two households, shown and active.
-struct Desk {
+struct Desk : PageDesk<DeathPage> {
     explicit Desk(const QString &backend, const QString &headGenerasi = QStringLiteral("0"))
-        : clock(Today.year(), Today.month(), Today.day(), 11, 0), t(backend)
+        : PageDesk(backend, QDateTime(Today, {11, 0}))
     {
         addHouseholds(t.db(), headGenerasi);
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2024, 3);
-        page = std::make_unique<DeathPage>(context);
-        page->resize(900, 650);
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        active = QTest::qWaitForWindowActive(page.get());
+        showPage({900, 650});
     }
 
-    template <typename T = QLineEdit> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    QString label(const char *name) const { return w<QLabel>(name)->text(); }
-    bool enabled(const char *name) const { return w<QWidget>(name)->isEnabled(); }
     PopupComboBox *heads() const { return w<PopupComboBox>("ComboBox4"); }
 
     // Types the IC number and presses "Cari" with the keyboard.
@@ -126,7 +109,7 @@ struct Desk {
         QTest::keyClicks(w("Edit11"), payout);
     }
 
-    void save() const { QTest::mouseClick(w<QPushButton>("bt_sav_mati"), Qt::LeftButton); }
+    void save() const { click("bt_sav_mati"); }
 
     QStringList entries() const
     {
@@ -135,13 +118,6 @@ struct Desk {
             items << heads()->itemText(i);
         return items;
     }
-
-    TestClock clock;
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<DeathPage> page;
-    bool active = false;
 };
 
 void verifyResetState(const Desk &d)
@@ -326,14 +302,14 @@ void TestDeathPage::searchForgetsThePreviousPerson()
     QCOMPARE(d.heads()->count(), 0);
     QCOMPARE(d.page->focusWidget(), d.w("Edit5"));
     // Even pressed by a handler, the save has nobody to act on.
-    QVERIFY(QMetaObject::invokeMethod(d.page.get(), "bt_sav_matiClick"));
+    QVERIFY(QMetaObject::invokeMethod(d.page, "bt_sav_matiClick"));
     QCOMPARE(count(d.t.db(), "kematian"), 0);
     QCOMPARE(count(d.t.db(), "ahli"), 4);
 
     // The same head again: the new head picked before is forgotten until picked again.
     d.search(HeadIc);
     QVERIFY(!d.enabled("bt_sav_mati"));
-    QVERIFY(QMetaObject::invokeMethod(d.page.get(), "bt_sav_matiClick"));
+    QVERIFY(QMetaObject::invokeMethod(d.page, "bt_sav_matiClick"));
     QCOMPARE(count(d.t.db(), "kematian"), 0);
 
     // An heir after a head: the head's list is gone.

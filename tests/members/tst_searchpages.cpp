@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "core/datetext.h"
 #include "searchtestdata.h"
-#include "support/loggedinwindow.h"
+#include "support/pagedesk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,30 +20,12 @@ const QString NoHead = QStringLiteral("Tiada Nama Ketua Rumah ini..");
 const QString NoHeir = QStringLiteral("Tiada Nama Waris ini..");
 
 // The shown, active main window of a level "3" clerk on the small register.
-struct Desk {
-    explicit Desk(const QString &backend) : desk(backend, QStringLiteral("3"))
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend)
     {
-        fill(desk.db());
-        MainWindow &w = desk.window();
-        w.resize(1100, 760);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ok = QTest::qWaitForWindowActive(&w);
-    }
-
-    QWidget *open(const char *button)
-    {
-        desk.window().findChild<QAction *>(QString::fromLatin1(button))->trigger();
-        page = desk.window().pages()->currentWidget();
-        return page;
-    }
-
-    template <typename T = QWidget> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        fill(db());
+        logIn(QStringLiteral("3"));
+        ok = active;
     }
 
     // Types the letters into the focused field and presses "CARI" with Enter.
@@ -55,8 +37,8 @@ struct Desk {
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, letters);
         QTest::keyClick(field, Qt::Key_Tab);
-        QVERIFY(w(button)->hasFocus());
-        QTest::keyClick(w(button), Qt::Key_Return);
+        QVERIFY(w<QWidget>(button)->hasFocus());
+        QTest::keyClick(w<QWidget>(button), Qt::Key_Return);
     }
 
     void clickRow(const char *grid, int row) const
@@ -65,8 +47,6 @@ struct Desk {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row, 1)).center());
     }
 
-    LoggedInWindow desk;
-    QWidget *page = nullptr;
     bool ok = false;
 };
 
@@ -207,7 +187,7 @@ void TestSearchPages::threeLettersEnableCari()
     QVERIFY(d.ok);
     d.open(qPrintable(button));
     auto *edit = d.w<QLineEdit>(qPrintable(field));
-    QWidget *search = d.w(qPrintable(cari));
+    QWidget *search = d.w<QWidget>(qPrintable(cari));
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("al"));
     QVERIFY(!search->isEnabled());
@@ -219,7 +199,7 @@ void TestSearchPages::threeLettersEnableCari()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QVERIFY(!search->isEnabled());
     QTest::keyClick(edit, Qt::Key_Return); // nothing to search yet
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QVERIFY(d.messages.messages().isEmpty());
 }
 
 void TestSearchPages::memberSearchListsHeadsAndTheirHeirs()
@@ -231,7 +211,7 @@ void TestSearchPages::memberSearchListsHeadsAndTheirHeirs()
     auto *family = d.w<QTableWidget>("strgrd2");
 
     d.search("Edit2", "Button2", QStringLiteral("ali"));
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QVERIFY(d.messages.messages().isEmpty());
     QCOMPARE(heads->rowCount(), 1); // not MOHD ALI, not the head without a household
     QCOMPARE(rowCells(heads, 0), QStringList({AliasIc, "ALIAS BIN OMAR", "LOT 1 KG BUKIT TAMBIRAH",
                                               "K0000057", "AKTIF", DateText::shortDate(QDate(2024, 3, 1))}));
@@ -251,7 +231,7 @@ void TestSearchPages::memberSearchListsHeadsAndTheirHeirs()
     // A quote is a letter like any other.
     d.search("Edit2", "Button2", QStringLiteral("O'A"));
     QCOMPARE(column(heads, 1), QStringList{"O'ALI BIN SAMAD"});
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QVERIFY(d.messages.messages().isEmpty());
 }
 
 void TestSearchPages::heirSearchListsHeirsAndTheirHouseholds()
@@ -264,7 +244,7 @@ void TestSearchPages::heirSearchListsHeirsAndTheirHouseholds()
     auto *label = d.w<QLabel>("Label104");
 
     d.search("e_3abjad", "bt_carisemua", QStringLiteral("ALI"));
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QVERIFY(d.messages.messages().isEmpty());
     // Sorted by name; the heir of a head without a household is not found.
     QCOMPARE(column(heirs, 1), QStringList({"ALI BIN ALIAS", "ALIYA BINTI MOHD"}));
     QCOMPARE(rowCells(heirs, 1),
@@ -311,7 +291,7 @@ void TestSearchPages::noMatchEmptiesBothGrids()
     const QString labelBefore = label ? label->text() : QString();
 
     d.search(qPrintable(names[0]), qPrintable(names[1]), QStringLiteral("ZZZ"));
-    QCOMPARE(d.desk.messages().texts(), QStringList{message});
+    QCOMPARE(d.messages.texts(), QStringList{message});
     QCOMPARE(d.w<QTableWidget>(qPrintable(names[2]))->rowCount(), 0);
     QCOMPARE(d.w<QTableWidget>(qPrintable(names[3]))->rowCount(), 0);
     if (label)
@@ -333,7 +313,7 @@ void TestSearchPages::pageChangeEmptiesMemberSearchOnly()
     QVERIFY(d.w<QLineEdit>("Edit2")->text().isEmpty());
     QCOMPARE(d.w<QTableWidget>("strgrd1")->rowCount(), 0);
     QCOMPARE(d.w<QTableWidget>("strgrd2")->rowCount(), 0);
-    QVERIFY(d.w("Button2")->isEnabled()); // keeps its state
+    QVERIFY(d.w<QWidget>("Button2")->isEnabled()); // keeps its state
     d.page = heirPage;
     QCOMPARE(d.w<QLineEdit>("e_3abjad")->text(), QStringLiteral("ALI"));
     QCOMPARE(d.w<QTableWidget>("grid_nama")->rowCount(), 2);

@@ -2,7 +2,7 @@
 #include "members/headliststore.h"
 #include "registertestdata.h"
 #include "searchtestdata.h"
-#include "support/loggedinwindow.h"
+#include "support/pagedesk.h"
 #include "ui/popupcombobox.h"
 
 #include <QAbstractItemView>
@@ -24,32 +24,19 @@ const QString Failed = QStringLiteral("Ralat...pertukaran gagal..");
 
 // The shown, active main window of a level "1" clerk on the small register, with the page
 // opened from its tool-bar button.
-struct Desk {
-    explicit Desk(const QString &backend) : desk(backend, QStringLiteral("1"))
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend)
     {
-        fill(desk.db());
-        MainWindow &w = desk.window();
-        w.resize(1100, 760);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ok = QTest::qWaitForWindowActive(&w);
-        w.findChild<QAction *>(QStringLiteral("Rectangle42"))->trigger();
-        page = w.pages()->currentWidget();
-        ok = ok && page->objectName() == QLatin1String("tc_tukar");
+        fill(db());
+        logIn(QStringLiteral("1"));
+        open("Rectangle42");
+        ok = active && page->objectName() == QLatin1String("tc_tukar");
     }
 
-    template <typename T = QWidget> T *w(const char *name) const
-    {
-        T *widget = page->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    bool enabled(const char *name) const { return w(name)->isEnabled(); }
     QTableWidget *grid() const { return w<QTableWidget>("StringGrid1"); }
 
     // Opens the head list and picks the household's head with the keyboard, as the clerk does.
-    void chooseHousehold(const QString &headIc) const
+    void chooseHousehold(const QString &headIc)
     {
         auto *combo = w<PopupComboBox>("cbox_ketua");
         int index = -1;
@@ -57,12 +44,7 @@ struct Desk {
             if (combo->itemData(i, HeadListStore::IcRole).toString() == headIc)
                 index = i;
         QVERIFY(index >= 0);
-        combo->setFocus();
-        combo->showPopup();
-        QAbstractItemView *view = combo->view();
-        view->setCurrentIndex(combo->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        PageDeskTools::pick(combo, index);
         // The offscreen platform leaves the closed list as the active window; a desktop does not.
         QApplication::setActiveWindow(page->window());
     }
@@ -93,14 +75,8 @@ struct Desk {
     }
 
     // "TUKAR" pressed with Enter, as the page's buttons take it.
-    void pressTukar() const
-    {
-        w("bttukar")->setFocus();
-        QTest::keyClick(w("bttukar"), Qt::Key_Return);
-    }
+    void pressTukar() const { key("bttukar", Qt::Key_Return); }
 
-    LoggedInWindow desk;
-    QWidget *page = nullptr;
     bool ok = false;
 };
 
@@ -149,9 +125,9 @@ void TestChangeHeadPage::startsInEntryState()
     QCOMPARE(combo->itemData(0, HeadListStore::AkaunIdRole).toString(), QStringLiteral("57"));
 
     for (const char *name : {"btbatal", "bttukar"})
-        d.w(name)->setEnabled(true);
+        d.w<QWidget>(name)->setEnabled(true);
     QStringList order;
-    QWidget *at = d.w("cbox_ketua");
+    QWidget *at = d.w<QWidget>("cbox_ketua");
     for (int i = 0; i < 4; ++i, at = at->nextInFocusChain()) {
         while (!(at->focusPolicy() & Qt::TabFocus))
             at = at->nextInFocusChain();
@@ -164,33 +140,33 @@ void TestChangeHeadPage::changeWithTwoHeirs()
 {
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.ok);
-    const Database &db = d.desk.db();
+    const Database &db = d.db();
     d.chooseHousehold(AliasIc);
     QCOMPARE(d.gridIcs(), QStringList({AliIc, SitiIc}));
     QCOMPARE(d.grid()->item(d.rowOf(SitiIc), 1)->text(), QStringLiteral("SITI BINTI AHMAD"));
     QCOMPARE(d.grid()->item(d.rowOf(SitiIc), 2)->text(), QStringLiteral("ISTERI"));
     QVERIFY(d.enabled("btbatal"));
     QVERIFY(!d.enabled("bttukar"));
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QVERIFY(d.messages.messages().isEmpty());
 
     d.clickHeir(SitiIc);
     QVERIFY(d.enabled("bttukar"));
     const QStringList before = snapshot(db);
     // "Tidak" hands nothing over and keeps the choice.
-    d.desk.messages().scriptAnswers({false});
+    d.messages.scriptAnswers({false});
     d.pressTukar();
-    QCOMPARE(d.desk.messages().texts(), QStringList{"Tukar ketua rumah kepada SITI BINTI AHMAD?"});
-    QCOMPARE(d.desk.messages().messages().first().kind, RecordingMessageService::Kind::Confirm);
+    QCOMPARE(d.messages.texts(), QStringList{"Tukar ketua rumah kepada SITI BINTI AHMAD?"});
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Confirm);
     QCOMPARE(snapshot(db), before);
     QVERIFY(d.enabled("bttukar"));
 
-    d.desk.messages().clear();
+    d.messages.clear();
     d.pressTukar();
-    QCOMPARE(d.desk.messages().texts(), QStringList({"Tukar ketua rumah kepada SITI BINTI AHMAD?", Done}));
-    QCOMPARE(d.desk.window().statusBar()->currentMessage(),
+    QCOMPARE(d.messages.texts(), QStringList({"Tukar ketua rumah kepada SITI BINTI AHMAD?", Done}));
+    QCOMPARE(d.window->statusBar()->currentMessage(),
              QStringLiteral("Ketua rumah kini SITI BINTI AHMAD."));
     verifyEntryState(d);
-    QVERIFY(d.w("cbox_ketua")->hasFocus());
+    QVERIFY(d.w<QWidget>("cbox_ketua")->hasFocus());
     QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 57"))
                  .value("iclink")
                  .toString(),
@@ -217,14 +193,14 @@ void TestChangeHeadPage::headAloneEnablesNothing()
     QVERIFY(!d.enabled("bttukar"));
     QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->currentText(),
              QStringLiteral("650606-10-5066 / O'ALI BIN SAMAD | 59"));
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QVERIFY(d.messages.messages().isEmpty());
 }
 
 void TestChangeHeadPage::anotherHouseholdForgetsClickedHeir()
 {
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.ok);
-    const Database &db = d.desk.db();
+    const Database &db = d.db();
     d.chooseHousehold(AliasIc);
     d.clickHeir(SitiIc);
     QVERIFY(d.enabled("bttukar"));
@@ -237,7 +213,7 @@ void TestChangeHeadPage::anotherHouseholdForgetsClickedHeir()
     d.clickHeir(AliyaIc);
     d.pressTukar();
 
-    QCOMPARE(d.desk.messages().texts(), QStringList({"Tukar ketua rumah kepada ALIYA BINTI MOHD?", Done}));
+    QCOMPARE(d.messages.texts(), QStringList({"Tukar ketua rumah kepada ALIYA BINTI MOHD?", Done}));
     QCOMPARE(registertest::row(db, QStringLiteral("select iclink from akaun where id = 58"))
                  .value("iclink")
                  .toString(),
@@ -249,26 +225,26 @@ void TestChangeHeadPage::batalAndReopeningForgetEverything()
 {
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.ok);
-    const QStringList before = snapshot(d.desk.db());
+    const QStringList before = snapshot(d.db());
     d.chooseHousehold(AliasIc);
     d.clickHeir(AliIc);
-    d.w("btbatal")->setFocus();
-    QTest::keyClick(d.w("btbatal"), Qt::Key_Return);
+    d.w<QWidget>("btbatal")->setFocus();
+    QTest::keyClick(d.w<QWidget>("btbatal"), Qt::Key_Return);
     verifyEntryState(d);
-    QVERIFY(d.w("cbox_ketua")->hasFocus());
+    QVERIFY(d.w<QWidget>("cbox_ketua")->hasFocus());
     // A page change leaves the page as it is.
     d.chooseHousehold(AliasIc);
     d.clickHeir(AliIc);
-    d.desk.window().findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
-    d.desk.window().pages()->setCurrentWidget(d.page);
+    d.window->findChild<QAction *>(QStringLiteral("Rectangle27"))->trigger();
+    d.window->pages()->setCurrentWidget(d.page);
     QCOMPARE(d.grid()->rowCount(), 2);
     QVERIFY(d.enabled("bttukar"));
     // Opening it again refills the head list and so forgets the household chosen before.
-    d.desk.window().findChild<QAction *>(QStringLiteral("Rectangle42"))->trigger();
+    d.window->findChild<QAction *>(QStringLiteral("Rectangle42"))->trigger();
     QCOMPARE(d.w<PopupComboBox>("cbox_ketua")->count(), 4);
     verifyEntryState(d);
-    QCOMPARE(snapshot(d.desk.db()), before);
-    QVERIFY(d.desk.messages().messages().isEmpty());
+    QCOMPARE(snapshot(d.db()), before);
+    QVERIFY(d.messages.messages().isEmpty());
 }
 
 void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice_data()
@@ -288,7 +264,7 @@ void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice()
     QFETCH(bool, withCause);
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.ok);
-    const Database &db = d.desk.db();
+    const Database &db = d.db();
     d.chooseHousehold(AliasIc);
     d.clickHeir(SitiIc);
     if (otherDesk.isEmpty()) {
@@ -304,15 +280,15 @@ void TestChangeHeadPage::refusedChangeWritesNothingAndKeepsChoice()
     const QStringList before = snapshot(db);
     d.pressTukar();
 
-    QCOMPARE(d.desk.messages().messages().size(), 2);
-    const QString shown = d.desk.messages().last();
-    QVERIFY(d.desk.messages().messages().last().kind == RecordingMessageService::Kind::Error);
+    QCOMPARE(d.messages.messages().size(), 2);
+    const QString shown = d.messages.last();
+    QVERIFY(d.messages.messages().last().kind == RecordingMessageService::Kind::Error);
     if (withCause)
         QVERIFY2(shown.startsWith(Failed + QLatin1Char('\n')), qPrintable(shown));
     else
         QCOMPARE(shown, Failed);
     QCOMPARE(snapshot(db), before);
-    QVERIFY(d.desk.testDatabase().autoCommitOn());
+    QVERIFY(d.t.autoCommitOn());
     QCOMPARE(d.grid()->rowCount(), 2);
     QVERIFY(d.enabled("btbatal"));
     QVERIFY(d.enabled("bttukar"));

@@ -2,9 +2,8 @@
 #include "core/datetext.h"
 #include "reports/reportpreview.h"
 #include "reports/savefilechooser.h"
-#include "support/loggedinwindow.h"
+#include "support/pagedesk.h"
 #include "support/pdftext.h"
-#include "support/testclock.h"
 #include "ui/popupcombobox.h"
 
 #include <QAbstractItemView>
@@ -31,14 +30,11 @@ const QString Done = QStringLiteral("Export ke PDF siap...");
 
 // The main window logged in as a treasurer, shown and active, its report files in a folder of
 // the test's own.
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2025, 3, 15), desk(backend, QStringLiteral("2"))
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime({2025, 3, 15}, {10, 0}))
     {
-        desk.context().settings.outputFolder = folder.path();
-        window().resize(1000, 700);
-        window().show();
-        QApplication::setActiveWindow(&window());
-        active = QTest::qWaitForWindowActive(&window());
+        logIn(QStringLiteral("2"), {1000, 700});
+        context.settings.outputFolder = folder.path();
     }
     ~Desk()
     {
@@ -46,24 +42,20 @@ struct Desk {
         SaveFileChooser::setChooser({});
     }
 
-    MainWindow &window() { return desk.window(); }
-    const Database &db() const { return desk.db(); }
-    RecordingMessageService &messages() { return desk.messages(); }
-
-    void trigger(const char *entry) { window().findChild<QAction *>(QString::fromLatin1(entry))->trigger(); }
-    QWidget *page() { return window().pages()->currentWidget(); }
+    void trigger(const char *entry) { open(entry); }
+    // Anywhere in the main window, previews included.
     template <typename T = QLineEdit> T *w(const char *name)
     {
-        T *widget = window().findChild<T *>(QString::fromLatin1(name));
+        T *widget = window->findChild<T *>(QString::fromLatin1(name));
         if (!widget)
             qFatal("no widget %s", name);
         return widget;
     }
 
-    ReportPreview *preview() { return window().findChild<ReportPreview *>(); }
+    ReportPreview *preview() { return window->findChild<ReportPreview *>(); }
     void closePreviews()
     {
-        for (ReportPreview *p : window().findChildren<ReportPreview *>())
+        for (ReportPreview *p : window->findChildren<ReportPreview *>())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -80,14 +72,9 @@ struct Desk {
     // Chooses an item of a list the clerk opens, with the keyboard.
     void choose(const char *combo, int index)
     {
-        auto *c = w<PopupComboBox>(combo);
-        c->setFocus();
-        c->showPopup();
-        c->view()->setCurrentIndex(c->model()->index(index, 0));
-        QTest::keyClick(c->view(), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        PageDeskTools::pick(w<PopupComboBox>(combo), index);
         // The offscreen platform leaves the closed list's window active.
-        QApplication::setActiveWindow(&window());
+        QApplication::setActiveWindow(window.get());
     }
 
     void household(int id, const QString &ic, const QString &nama, const QString &status)
@@ -126,9 +113,6 @@ struct Desk {
     }
 
     QTemporaryDir folder;
-    TestClock clock;
-    LoggedInWindow desk;
-    bool active = false;
 };
 
 const QVariant Null = QVariant(QMetaType::fromType<QString>());
@@ -160,7 +144,7 @@ void TestReportPages::statusPageEnabling()
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.active);
     d.trigger("Rectangle24");
-    QCOMPARE(d.page()->objectName(), QStringLiteral("tc_rep_aktif"));
+    QCOMPARE(d.window->pages()->currentWidget()->objectName(), QStringLiteral("tc_rep_aktif"));
     auto *button = d.w<QPushButton>("bt_rep_aktif");
     QVERIFY(!button->isEnabled());
     QCOMPARE(d.w<PopupComboBox>("ComboBox5")->currentIndex(), -1);
@@ -181,7 +165,7 @@ void TestReportPages::statusPageEnabling()
     QVERIFY2(button->hasFocus(),
              qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
     QTest::keyClick(button, Qt::Key_Return);
-    QCOMPARE(d.messages().last(), QStringLiteral("Tiada rekod untuk dipamerkan."));
+    QCOMPARE(d.messages.last(), QStringLiteral("Tiada rekod untuk dipamerkan."));
 }
 
 void TestReportPages::deathPageEnabling()
@@ -189,7 +173,7 @@ void TestReportPages::deathPageEnabling()
     Desk d(KHAIRAT_BACKEND());
     QVERIFY(d.active);
     d.trigger("MenuItem14");
-    QCOMPARE(d.page()->objectName(), QStringLiteral("tc_rep_mati"));
+    QCOMPARE(d.window->pages()->currentWidget()->objectName(), QStringLiteral("tc_rep_mati"));
     auto *year = d.w("Edit10");
     auto *all = d.w<QCheckBox>("CheckBox1");
     auto *button = d.w<QPushButton>("Button4");
@@ -234,7 +218,7 @@ void TestReportPages::transactionPageEnabling()
     auto *from = d.w<QDateEdit>("Datedari");
     from->setDate(QDate(2024, 1, 1));
     d.trigger("MenuItem30");
-    QCOMPARE(d.page()->objectName(), QStringLiteral("tc_lap_transaksi"));
+    QCOMPARE(d.window->pages()->currentWidget()->objectName(), QStringLiteral("tc_lap_transaksi"));
     QCOMPARE(from->date(), QDate(2025, 3, 15));
     QCOMPARE(d.w<QDateEdit>("datehingga")->date(), QDate(2025, 3, 15));
     QCOMPARE(from->text(), DateText::shortDate(QDate(2025, 3, 15)));
@@ -290,10 +274,10 @@ void TestReportPages::noRowsMessages()
         d.w<QComboBox>("c_transaksi")->setCurrentIndex(run == QLatin1String("masuk") ? 0 : 1);
         d.w<QPushButton>("bt_janakeluarmasuk")->click();
     }
-    QCOMPARE(d.messages().texts(), QStringList{message});
+    QCOMPARE(d.messages.texts(), QStringList{message});
     QVERIFY(!d.preview());
     QVERIFY(QDir(d.folder.path()).isEmpty());
-    QVERIFY(d.page()
+    QVERIFY(d.window->pages()->currentWidget()
                 ->findChild<QPushButton *>(run == "status"                     ? "bt_rep_aktif"
                                            : run == "masuk" || run == "keluar" ? "bt_janakeluarmasuk"
                                                                                : "Button4")
@@ -309,13 +293,13 @@ void TestReportPages::statusReport()
     d.trigger("MenuItem11");
     d.choose("ComboBox5", 0);
     d.w<QPushButton>("bt_rep_aktif")->click();
-    QVERIFY(d.messages().texts().isEmpty());
+    QVERIFY(d.messages.texts().isEmpty());
     QVERIFY(d.preview());
     QVERIFY(d.preview()->isVisible());
     QCOMPARE(d.preview()->pageCount(), 1);
 
     const PdfText pdf = d.previewPdf("status.pdf");
-    QCOMPARE(d.messages().last(), Done);
+    QCOMPARE(d.messages.last(), Done);
     const QString text = pdf.pageText(1);
     QVERIFY2(text.startsWith("LAPURAN STATUS AHLI - AKTIF BIL NO KP NO AHLI NAMA LST BAYAR TAHUN"),
              qPrintable(text));
@@ -367,12 +351,12 @@ void TestReportPages::deathsReport()
 
     PdfText pdf;
     if (toPdf) {
-        QCOMPARE(d.messages().texts(), QStringList{Done});
+        QCOMPARE(d.messages.texts(), QStringList{Done});
         QVERIFY(!d.preview());
         pdf = PdfText::read(path);
         QVERIFY(PdfTools::encryption(path).contains("modify other: not allowed"));
     } else {
-        QVERIFY(d.messages().texts().isEmpty());
+        QVERIFY(d.messages.texts().isEmpty());
         QVERIFY(d.preview());
         pdf = d.previewPdf("khairatmati_preview.pdf");
     }
@@ -428,7 +412,7 @@ void TestReportPages::transactionTotals()
     d.trigger("MenuItem30");
     d.w<QComboBox>("c_transaksi")->setCurrentIndex(kind);
     d.w<QPushButton>("bt_janakeluarmasuk")->click();
-    QVERIFY2(d.messages().texts().isEmpty(), qPrintable(d.messages().last()));
+    QVERIFY2(d.messages.texts().isEmpty(), qPrintable(d.messages.last()));
     QVERIFY(d.preview());
     QCOMPARE(d.preview()->layout().orientation, QPageLayout::Portrait);
 
@@ -489,7 +473,7 @@ void TestReportPages::headReportsReadTheRegisterAfresh()
     d.closePreviews();
 
     d.person(1, "100101-01-5001", "ANAK ALI", "800101-01-5001");
-    d.window().findChild<QAction *>("Rectangle33")->trigger();
+    d.window->findChild<QAction *>("Rectangle33")->trigger();
     QVERIFY(d.preview());
     const QString second = d.previewPdf("nowaris2.pdf").pageText(1);
     QVERIFY(second.contains(
@@ -523,7 +507,7 @@ void TestReportPages::allHeadsToPdf()
     });
     d.trigger("MenuItem34");
     QCOMPARE(proposed, QDir(d.folder.path()).filePath("Rep_semua_ketua_.pdf"));
-    QCOMPARE(d.messages().texts(), QStringList{Done});
+    QCOMPARE(d.messages.texts(), QStringList{Done});
     const PdfText pdf = PdfText::read(chosen);
     QVERIFY(pdf.pageText(1).startsWith("LAPURAN SEMUA KETUA AHLI KHAIRAT SEHINGGA : " +
                                        DateText::shortDate(QDate(2025, 3, 15)) + " BIL. NO KP NAMA"));
@@ -537,31 +521,31 @@ void TestReportPages::allHeadsToPdf()
     chosenFile.close();
     const QString question =
         QStringLiteral("Fail %1 telah ada. Gantikan fail ini?").arg(QDir::toNativeSeparators(chosen));
-    d.messages().clear();
-    d.messages().scriptAnswers({false});
+    d.messages.clear();
+    d.messages.scriptAnswers({false});
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList({question}));
+    QCOMPARE(d.messages.texts(), QStringList({question}));
     QCOMPARE(QFileInfo(chosen).size(), 3);
-    d.messages().clear();
-    d.messages().scriptAnswers({true});
+    d.messages.clear();
+    d.messages.scriptAnswers({true});
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList({question, Done}));
+    QCOMPARE(d.messages.texts(), QStringList({question, Done}));
     QVERIFY(PdfText::read(chosen).pageText(1).contains("800101-01-5001 ALI"));
 
     // A cancelled dialog writes nothing and says nothing.
-    d.messages().clear();
+    d.messages.clear();
     SaveFileChooser::setChooser([](QWidget *, const QString &) { return QString(); });
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().texts(), QStringList());
+    QCOMPARE(d.messages.texts(), QStringList());
     QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files), QStringList{"pilihan.pdf"});
 
     // A file that cannot be written is no success.
-    d.messages().clear();
+    d.messages.clear();
     SaveFileChooser::setChooser([&](QWidget *, const QString &) { return d.folder.filePath("tiada/x.pdf"); });
     d.trigger("MenuItem34");
-    QCOMPARE(d.messages().messages().size(), 1);
-    QCOMPARE(d.messages().messages().first().kind, RecordingMessageService::Kind::Error);
-    QVERIFY(d.messages().last().startsWith("Ralat!.. export ke PDF gagal."));
+    QCOMPARE(d.messages.messages().size(), 1);
+    QCOMPARE(d.messages.messages().first().kind, RecordingMessageService::Kind::Error);
+    QVERIFY(d.messages.last().startsWith("Ralat!.. export ke PDF gagal."));
 }
 
 // The preview pages through a long report and closes over the main window.
@@ -575,7 +559,7 @@ void TestReportPages::previewTools()
     ReportPreview *preview = d.preview();
     QVERIFY(preview);
     QVERIFY(QTest::qWaitForWindowExposed(preview));
-    QCOMPARE(preview->parentWidget(), &d.window());
+    QCOMPARE(preview->parentWidget(), d.window.get());
     QCOMPARE(preview->pageCount(), 3);
     auto *page = preview->findChild<QLabel *>("previewPage");
     const auto act = [&](const char *name) { preview->findChild<QAction *>(name)->trigger(); };

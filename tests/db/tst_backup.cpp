@@ -753,7 +753,10 @@ void TestBackup::backupKilledPartWay()
             Backup::inspect(QDir(folder).filePath(named.first()));
             continue;
         }
-        QVERIFY2(named.isEmpty(), qPrintable(named.join(u' ')));
+        // Killed on its way out, after the rename (a slow exit shows it): a whole backup.
+        QVERIFY2(named.size() <= 1, qPrintable(named.join(u' ')));
+        for (const QString &name : named)
+            Backup::inspect(QDir(folder).filePath(name));
         for (const QString &left : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
             if (left.endsWith(QLatin1String("-journal")))
                 continue;

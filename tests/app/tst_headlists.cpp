@@ -1,8 +1,7 @@
 #include "ui/appcontext.h"
 #include "app/mainwindow.h"
 #include "members/headliststore.h"
-#include "support/recordingmessageservice.h"
-#include "support/testdatabase.h"
+#include "support/pagedesk.h"
 #include "ui/failure.h"
 
 #include <QComboBox>
@@ -24,11 +23,9 @@ private slots:
 };
 
 namespace {
-struct Desk {
-    explicit Desk(const QString &backend) : t(backend)
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend)
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.session.userLevel = QStringLiteral("1");
         window = std::make_unique<MainWindow>(context);
     }
@@ -55,11 +52,6 @@ struct Desk {
     {
         return window->pages()->findChild<QComboBox *>(QString::fromLatin1(name));
     }
-
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
 };
 
 const char *const lists[] = {"cb_ketua", "cb_ubah", "cb_status", "c_icketua", "cbox_ketua"};

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/passwordhash.h"
 #include "support/loggedinwindow.h"
+#include "support/pagedesk.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -66,20 +67,13 @@ const QStringList gatedEntries = {"MenuItem3",  "MenuItem21", "MenuItem9",  "Men
                                   "MenuItem17", "MenuItem24", "MenuItem27", "MenuItem30", "Rectangle39"};
 
 // A main window with its login window on a fresh database; users are added per test.
-struct Desk {
-    explicit Desk(const QString &backend) : t(backend)
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend)
     {
-        context.db = t.db();
         context.settings = t.settings();
-        context.messages = &messages;
         window = std::make_unique<MainWindow>(context);
         login = window->loginWindow();
         window->FormShow();
-    }
-    ~Desk()
-    {
-        window.reset();
-        context.db = Database();
     }
 
     // `stored` goes into the row as it is: a hash, or clear text of an older installation.
@@ -139,10 +133,6 @@ struct Desk {
         return true;
     }
 
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
     LoginWindow *login = nullptr;
 };
 } // namespace

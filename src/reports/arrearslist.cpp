@@ -172,8 +172,8 @@ const ReportTemplate &ArrearsList::layout()
             item(K::Date, QString(), 250, 27, 15, 9, false, Qt::AlignRight),
         };
         // Left edge and width of each column, in the order of headings().
-        const double columns[][2] = {{8, 18},   {26, 52},  {78, 60},  {138, 24}, {162, 22},
-                                     {184, 20}, {204, 14}, {218, 28}, {246, 10}, {256, 21}};
+        const double columns[][2] = {{8, 18},   {26, 48},  {74, 50},  {124, 28}, {152, 22},
+                                     {174, 20}, {194, 16}, {210, 38}, {248, 11}, {259, 18}};
         const char *const captions[] = {"NO AHLI",    "NAMA KETUA", "ALAMAT",    "BANDAR",
                                         "NO TELEFON", "STATUS",     "THN AKHIR", "TAHUN TERTUNGGAK",
                                         "BIL THN",    "JUMLAH (RM)"};

@@ -6,6 +6,9 @@
 #include "reports/annualstatement.h"
 #include "reports/reportstore.h"
 
+#include <QLocale>
+#include <algorithm>
+
 namespace {
 QString moneyText(const QString &stored)
 {
@@ -63,20 +66,38 @@ HouseholdHistory HouseholdHistory::build(const ReportStore &store, const QString
                            fees.value(r, 0), moneyText(fees.value(r, 4)), fees.value(r, 6).isEmpty()});
     }
 
-    // What the books show of its status: registered active, each payment made it active, a
-    // death that passed it on, and where it stands now.
+    // What the books show of its status, in date order: registered active, each payment made it
+    // active, a death in it, the household passed on to a new head.
+    const auto dateOf = [](const QString &stored) {
+        QDate d = QDate::fromString(stored.left(10), Qt::ISODate);
+        if (!d.isValid())
+            d = QLocale().toDate(stored, DateText::shortDateFormat());
+        if (!d.isValid())
+            d = QDate::fromString(stored, QStringLiteral("dd/MM/yyyy"));
+        return d;
+    };
     if (!h.tarikhdaftar.isEmpty())
-        h.events.append({DateText::shown(h.tarikhdaftar), QStringLiteral("DIDAFTARKAN - AKTIF")});
-    for (const Payment &p : h.payments)
-        h.events.append({p.tarikh, QStringLiteral("YURAN DIBAYAR (RESIT %1) - AKTIF").arg(p.seqno)});
+        h.events.append(
+            {DateText::shown(h.tarikhdaftar), QStringLiteral("DIDAFTARKAN - AKTIF"), dateOf(h.tarikhdaftar)});
+    for (int r = 0; r < fees.rowCount(); ++r)
+        h.events.append({h.payments[r].tarikh,
+                         QStringLiteral("YURAN DIBAYAR (RESIT %1) - AKTIF").arg(h.payments[r].seqno),
+                         dateOf(fees.value(r, 1))});
+    for (int r = 0; r < deaths.rowCount(); ++r)
+        h.events.append({DateText::shown(deaths.value(r, 2)),
+                         QStringLiteral("KEMATIAN %1").arg(deaths.value(r, 1)), dateOf(deaths.value(r, 2))});
     const QString passed = at("trkpindahmilik");
     if (!passed.isEmpty())
-        h.events.append(
-            {DateText::shown(passed), QStringLiteral("ISI RUMAH BERPINDAH KEPADA KETUA %1").arg(h.nama)});
+        h.events.append({DateText::shown(passed),
+                         QStringLiteral("ISI RUMAH BERPINDAH KEPADA KETUA %1").arg(h.nama), dateOf(passed)});
+    std::stable_sort(h.events.begin(), h.events.end(), [](const Event &a, const Event &b) {
+        const QDate last(9999, 12, 31);
+        return (a.when.isValid() ? a.when : last) < (b.when.isValid() ? b.when : last);
+    });
     QString now = QStringLiteral("STATUS SEMASA : %1").arg(h.status);
     if (!h.tahunyuran.isEmpty())
         now += QStringLiteral(" (YURAN DIBAYAR HINGGA TAHUN %1)").arg(h.tahunyuran);
-    h.events.append({QString(), now});
+    h.events.append({QString(), now, QDate()});
     return h;
 }
 

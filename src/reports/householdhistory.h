@@ -3,6 +3,7 @@
 #include "reports/reportdata.h"
 #include "reports/reporttemplate.h"
 
+#include <QDate>
 #include <QStringList>
 
 class ReportStore;
@@ -25,6 +26,7 @@ struct HouseholdHistory {
     };
     struct Event {
         QString tarikh, text;
+        QDate when; // for the order; invalid when the stored date cannot be read
     };
 
     bool found = false;

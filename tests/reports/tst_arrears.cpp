@@ -601,6 +601,15 @@ void TestArrears::householdHistory()
     QVERIFY(lineOf("000003").isEmpty() && lineOf("000004").isEmpty() && lineOf("000005").isEmpty());
     QCOMPARE(lineOf("700707-10-7070"), DateText::shown("10/03/2024") + " 700707-10-7070 ALI BIN ABU 500.00");
     QVERIFY2(text.contains("ISI RUMAH BERPINDAH KEPADA KETUA SITI BINTI AWANG"), qPrintable(text));
+    // The changes in date order: the death and the new head come between the old payments and the new.
+    QStringList events;
+    for (const HouseholdHistory::Event &e : h.events)
+        events << e.text;
+    QCOMPARE(events, (QStringList{"DIDAFTARKAN - AKTIF", "YURAN DIBAYAR (RESIT 000001) - AKTIF",
+                                  "YURAN DIBAYAR (RESIT 000002) - AKTIF", "KEMATIAN ALI BIN ABU",
+                                  "ISI RUMAH BERPINDAH KEPADA KETUA SITI BINTI AWANG",
+                                  "YURAN DIBAYAR (RESIT 000006) - AKTIF",
+                                  "STATUS SEMASA : AKTIF (YURAN DIBAYAR HINGGA TAHUN 2025)"}));
     QVERIFY2(text.contains("STATUS SEMASA : AKTIF (YURAN DIBAYAR HINGGA TAHUN 2025)"), qPrintable(text));
     QVERIFY(pdf.find("SITI")->top < pdf.find("000001")->top); // head and heirs come first
 }

@@ -172,8 +172,8 @@ const ReportTemplate &ArrearsList::layout()
             item(K::Date, QString(), 250, 27, 15, 9, false, Qt::AlignRight),
         };
         // Left edge and width of each column, in the order of headings().
-        const double columns[][2] = {{8, 18},   {26, 48},  {74, 50},  {124, 28}, {152, 22},
-                                     {174, 20}, {194, 16}, {210, 38}, {248, 11}, {259, 18}};
+        const double columns[][2] = {{8, 18},   {26, 45},  {71, 47},  {118, 27}, {145, 22},
+                                     {167, 20}, {187, 17}, {206, 38}, {244, 13}, {257, 20}};
         const char *const captions[] = {"NO AHLI",    "NAMA KETUA", "ALAMAT",    "BANDAR",
                                         "NO TELEFON", "STATUS",     "THN AKHIR", "TAHUN TERTUNGGAK",
                                         "BIL THN",    "JUMLAH (RM)"};

@@ -244,16 +244,27 @@ void MainWindow::RectangleRingkasanClick()
         showOne<SummaryWindow>(this, m_context, QStringLiteral("RingkasanKhairat"));
 }
 
+namespace {
+// The list as it stands whenever it is asked for: fees may have been paid since it was last shown.
+void showArrears(QWidget *owner, AppContext &context)
+{
+    const QString name = QStringLiteral("SenaraiYuranTertunggak");
+    if (auto *shown = owner->findChild<ArrearsWindow *>(name, Qt::FindDirectChildrenOnly))
+        shown->bt_paparClick();
+    showOne<ArrearsWindow>(owner, context, name);
+}
+} // namespace
+
 void MainWindow::MenuItemTertunggakClick()
 {
     if (admits(QStringLiteral("MenuItemTertunggak")))
-        showOne<ArrearsWindow>(this, m_context, QStringLiteral("SenaraiYuranTertunggak"));
+        showArrears(this, m_context);
 }
 
 void MainWindow::RectangleTertunggakClick()
 {
     if (admits(QStringLiteral("RectangleTertunggak")))
-        showOne<ArrearsWindow>(this, m_context, QStringLiteral("SenaraiYuranTertunggak"));
+        showArrears(this, m_context);
 }
 
 void MainWindow::showHistory(const QString &entry, const QString &icKetua)

@@ -120,6 +120,7 @@ private slots:
     void listAndFilters_data();
     void listAndFilters();
     void listPdfAndWorkbook();
+    void listReadAgainWhenOpenedAgain();
     void lettersOnePagePerHousehold();
     void oneLetterForTheChosenHousehold();
     void whoMayOpenIt_data();
@@ -342,6 +343,27 @@ void TestArrears::listPdfAndWorkbook()
         QVERIFY(x.rows()[r + 1][0].isText);
     }
     QVERIFY(QDir(d.dir.path()).entryList(QStringList{"*.tmp"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+// A household that paid meanwhile is gone from the list the next time it is opened, whether the
+// window was closed or is still open.
+void TestArrears::listReadAgainWhenOpenedAgain()
+{
+    Desk d(KHAIRAT_BACKEND());
+    ArrearsWindow *w = d.openList();
+    QVERIFY(w);
+    auto *grid = Desk::in<QTableWidget>(w, "sg_tertunggak");
+    QCOMPARE(grid->rowCount(), 5);
+    for (const char *noahli : {"K0000002", "K0000003"}) {
+        d.desk.db().exec(QStringLiteral("update akaun set tahunyuran = ? where noahli = ?"),
+                         {"2025", noahli});
+        if (QByteArray(noahli) == "K0000003")
+            w->close();
+        d.desk.window().findChild<QAction *>(QStringLiteral("RectangleTertunggak"))->trigger();
+        QCOMPARE(d.openList(), w);
+        QVERIFY(!Desk::column(grid, 0).contains(QString::fromLatin1(noahli)));
+    }
+    QCOMPARE(Desk::column(grid, 0), (QStringList{"K0000007", "K0000004", "K0000005"}));
 }
 
 // The letters of the whole list: one A4 page each, addressed to its head, with the years, the

@@ -41,6 +41,11 @@ const QList<AccessRules::EntryRule> &AccessRules::menuRules()
         {"MenuItemPenyata", Gate::Only, {"1", "2"}, notAllowed, NoPage},
         // The charts of the society at a glance: for the office holders who run its books.
         {"MenuItemRingkasan", Gate::Only, {"1", "2", "3"}, notAllowed, NoPage},
+        // Fees owed with the reminder letters, and a household's history (its buttons on the
+        // member search and update pages): for the secretaries and the treasurers.
+        {"MenuItemTertunggak", Gate::Only, {"1", "2"}, notAllowed, NoPage},
+        {"bt_sejarahcari", Gate::Only, {"1", "2"}, notAllowed, NoPage},
+        {"bt_sejarahubah", Gate::Only, {"1", "2"}, notAllowed, NoPage},
     };
     return rules;
 }
@@ -62,6 +67,7 @@ const QList<AccessRules::EntryRule> &AccessRules::toolBarRules()
         {"Rectangle24", Gate::Everyone, {}, {}, MW::tc_rep_aktif},
         {"Rectangle25", Gate::Everyone, {}, {}, MW::tc_rep_mati},
         {"RectangleRingkasan", Gate::Only, {"1", "2", "3"}, notAllowed, NoPage},
+        {"RectangleTertunggak", Gate::Only, {"1", "2"}, notAllowed, NoPage},
         {"Rectangle27", Gate::Everyone, {}, {}, MW::tc_mula},
     };
     return rules;

@@ -186,9 +186,13 @@ void MainWindow::createPages()
         case tc_adduser:
             page = new UserPage(m_context, ui->TC);
             break;
-        case tc_ubh_ahli:
-            page = new UpdatePage(m_context, ui->TC);
+        case tc_ubh_ahli: {
+            auto *update = new UpdatePage(m_context, ui->TC);
+            connect(update, &UpdatePage::historyRequested, this,
+                    [this](const QString &ic) { showHistory(QStringLiteral("bt_sejarahubah"), ic); });
+            page = update;
             break;
+        }
         case tc_padam:
             page = new HeirDeletionPage(m_context, ui->TC);
             break;
@@ -198,9 +202,13 @@ void MainWindow::createPages()
         case tc_ct:
             page = new NotesPage(m_context, ui->TC);
             break;
-        case tc_cari:
-            page = new MemberSearchPage(m_context, ui->TC);
+        case tc_cari: {
+            auto *search = new MemberSearchPage(m_context, ui->TC);
+            connect(search, &MemberSearchPage::historyRequested, this,
+                    [this](const QString &ic) { showHistory(QStringLiteral("bt_sejarahcari"), ic); });
+            page = search;
             break;
+        }
         case tc_cariwaris:
             page = new HeirSearchPage(m_context, ui->TC);
             break;

@@ -129,6 +129,11 @@ public slots:
     // The society at a glance, in charts ("Lapuran" and the tool bar).
     void MenuItemRingkasanClick();
     void RectangleRingkasanClick();
+    // Fees owed and the reminder letters ("Lapuran" and the tool bar).
+    void MenuItemTertunggakClick();
+    void RectangleTertunggakClick();
+    // "Sejarah Isi Rumah" of a head's household, from the button `entry` of a page.
+    void showHistory(const QString &entry, const QString &icKetua);
     // Every change of page empties the pages that keep half-entered data.
     void TCChange();
 

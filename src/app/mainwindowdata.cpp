@@ -7,6 +7,8 @@
 #include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
+#include "reports/arrearswindow.h"
+#include "reports/householdhistorywindow.h"
 #include "reports/receiptwindow.h"
 #include "reports/statementwindow.h"
 #include "reports/summarywindow.h"
@@ -51,6 +53,8 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
     connect(ui->MenuItemRingkasan, &QAction::triggered, this, &MainWindow::MenuItemRingkasanClick);
     connect(ui->RectangleRingkasan, &QAction::triggered, this, &MainWindow::RectangleRingkasanClick);
+    connect(ui->MenuItemTertunggak, &QAction::triggered, this, &MainWindow::MenuItemTertunggakClick);
+    connect(ui->RectangleTertunggak, &QAction::triggered, this, &MainWindow::RectangleTertunggakClick);
 }
 
 void MainWindow::withProgress(const QString &label,
@@ -238,4 +242,44 @@ void MainWindow::RectangleRingkasanClick()
 {
     if (admits(QStringLiteral("RectangleRingkasan")))
         showOne<SummaryWindow>(this, m_context, QStringLiteral("RingkasanKhairat"));
+}
+
+namespace {
+// The list as it stands whenever it is asked for: fees may have been paid since it was last shown.
+void showArrears(QWidget *owner, AppContext &context)
+{
+    const QString name = QStringLiteral("SenaraiYuranTertunggak");
+    if (auto *shown = owner->findChild<ArrearsWindow *>(name, Qt::FindDirectChildrenOnly))
+        shown->bt_paparClick();
+    showOne<ArrearsWindow>(owner, context, name);
+}
+} // namespace
+
+void MainWindow::MenuItemTertunggakClick()
+{
+    if (admits(QStringLiteral("MenuItemTertunggak")))
+        showArrears(this, m_context);
+}
+
+void MainWindow::RectangleTertunggakClick()
+{
+    if (admits(QStringLiteral("RectangleTertunggak")))
+        showArrears(this, m_context);
+}
+
+void MainWindow::showHistory(const QString &entry, const QString &icKetua)
+{
+    if (!admits(entry))
+        return;
+    auto *window =
+        findChild<HouseholdHistoryWindow *>(QStringLiteral("SejarahIsiRumah"), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new HouseholdHistoryWindow(m_context, this);
+        window->setWindowModality(Qt::NonModal);
+    }
+    if (!window->showHousehold(icKetua))
+        return;
+    window->showMaximized();
+    window->raise();
+    window->activateWindow();
 }

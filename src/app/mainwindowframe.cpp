@@ -27,9 +27,9 @@ void MainWindow::setUpFrame()
             action->setIcon(QIcon(QStringLiteral(":/images/%1.svg").arg(action->objectName())));
     }
     ui->ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // 47 by 50 buttons and 7 wide separators: the whole row fits the window's 992 width.
+    // 45 by 50 buttons and 7 wide separators: the whole row fits the window's 992 width.
     ui->ToolBar1->setStyleSheet(
-        QStringLiteral("QToolButton { min-width: 47px; max-width: 47px; min-height: 50px; max-height: 50px; "
+        QStringLiteral("QToolButton { min-width: 45px; max-width: 45px; min-height: 50px; max-height: 50px; "
                        "padding: 0px; margin: 0px; } QToolBar { spacing: 0px; padding: 0px; } "
                        "QToolBar::separator { width: 7px; }"));
 

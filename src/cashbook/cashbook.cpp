@@ -101,6 +101,10 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
             columns += QStringLiteral(", ahli, bank");
             values << *p.ahli << p.bank.value_or(QString());
         }
+        if (p.akaunid) {
+            columns += QStringLiteral(", akaunid");
+            values << *p.akaunid;
+        }
         m_db.execKept(QStringLiteral("insert into transaksi (%1) values (%2)")
                           .arg(columns, QStringList(values.size(), QStringLiteral("?")).join(u',')),
                       values);

@@ -52,6 +52,9 @@ public:
         // Further columns of the totals update, computed from the locked totals (the new
         // household's counters). Column names are the caller's fixed names, never user input.
         std::function<Columns(const Totals &)> extraTotals;
+        // The household the sum belongs to (registration, fees), written into transaksi.akaunid.
+        // `before` may still set it: read only once the caller's first statements have run.
+        std::optional<qint64> akaunid;
     };
 
     struct Result {

@@ -27,6 +27,20 @@ QString text(const QSettings &ini, const char *key, const QString &fallback)
     const QVariant v = ini.value(QLatin1String(key), fallback);
     return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
 }
+
+// A fee that is no positive amount keeps the default: a list of arrears at RM 0 helps no one.
+Money fee(const QSettings &ini, const char *key, Money fallback)
+{
+    const QString typed = ini.value(QLatin1String(key)).toString().trimmed();
+    if (typed.isEmpty())
+        return fallback;
+    try {
+        const Money m = Money::parse(typed);
+        return m > Money() ? m : fallback;
+    } catch (const MoneyError &) {
+        return fallback;
+    }
+}
 } // namespace
 
 AppSettings AppSettings::load(const QString &file)
@@ -59,6 +73,9 @@ AppSettings AppSettings::load(const QString &file)
     s.societyTown = text(ini, "society/town", s.societyTown);
     s.societyPostcode = text(ini, "society/postcode", s.societyPostcode);
     s.societyAddress = text(ini, "society/address", s.societyAddress);
+
+    s.feeRenewal = fee(ini, "fees/renewal", s.feeRenewal);
+    s.feeActivation = fee(ini, "fees/activation", s.feeActivation);
 
     s.outputFolder =
         ini.value("output/folder", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,11 @@ struct AppSettings {
     QString societyTown;
     QString societyPostcode;
     QString societyAddress;
+
+    // The yearly fee (the amount owed per year in arrears) and the fee that makes an inactive
+    // household active again, as the fee page proposes them.
+    Money feeRenewal = Money::fromUnits(50 * Money::Scale);
+    Money feeActivation = Money::fromUnits(60 * Money::Scale);
 
     QString outputFolder;
     QString backupFolder;        // proposed for backups; the output folder unless set

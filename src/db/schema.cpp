@@ -86,6 +86,8 @@ const QList<Index> &indexes()
         {"ix_kematian_icmati", "kematian", "icmati"},
         {"ix_kematian_tahunmati", "kematian", "tahunmati"},
         {"ix_transaksi_tarikh", "transaksi", "tarikh"},
+        // A household's history reads its fee rows by household id.
+        {"ix_transaksi_akaunid", "transaksi", "akaunid"},
         // The head lists read the heads in name order without a scan of every person.
         {"ix_ahli_pertalianid_nama", "ahli", "pertalianid, nama"},
         // ... and on SQLite the head search by name prefix, which that index cannot serve there.
@@ -158,6 +160,17 @@ void addLoginPacingColumns(const Database &db, const Types &t)
         if (!made())
             define(db, QStringLiteral("ALTER TABLE `user` ADD COLUMN %1 %2 NULL").arg(name, type), made);
     }
+}
+
+// The household a ledger row belongs to, for the postings that have one (registration, fees).
+// Nullable: an older program on the same database leaves it empty, as are the rows before it.
+void addLedgerHouseholdColumn(const Database &db, const Types &t)
+{
+    const auto made = [&db] {
+        return columnExists(db, QStringLiteral("transaksi"), QStringLiteral("akaunid"));
+    };
+    if (!made())
+        define(db, QStringLiteral("ALTER TABLE transaksi ADD COLUMN akaunid %1 NULL").arg(t.integer), made);
 }
 
 // Every password an older installation kept in clear becomes a hash at once, not only at its
@@ -235,6 +248,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
 
     widenPasswordColumn(db);
     addLoginPacingColumns(db, types);
+    addLedgerHouseholdColumn(db, types);
     const bool rewrotePasswords = hashClearPasswords(db);
 
     for (const Index &index : indexes()) {

@@ -18,7 +18,6 @@
 
 namespace {
 constexpr int RenewalIndex = 0; // "YURAN SAMBUNGAN"; 1 is "YURAN SAMBUNGAN DAN AKTIFKAN"
-const char *const proposedAmounts[] = {"50.00", "60.00"};
 const char *const descriptions[] = {"YURAN KHAIRAT TAHUNAN (SAMB)", "YURAN KHAIRAT TAHUNAN (AKTIF)"};
 } // namespace
 
@@ -107,8 +106,11 @@ void FeePaymentPage::showHeldHead()
 void FeePaymentPage::c_jenisyuranClosePopup()
 {
     const int index = ui->c_jenisyuran->currentIndex();
-    if (index >= 0)
-        ui->e_nilaiyuran->setText(QString::fromLatin1(proposedAmounts[index]));
+    if (index >= 0) {
+        const Money proposed =
+            index == RenewalIndex ? m_context.settings.feeRenewal : m_context.settings.feeActivation;
+        ui->e_nilaiyuran->setText(proposed.format(QStringLiteral("%2.2f"), QLocale::c()));
+    }
     // Only a renewal of a household that is active now runs on into next year.
     if (index == RenewalIndex && ui->Label92->text() == QLatin1String("AKTIF"))
         ui->e_tahunyuran->setText(QString::number(m_context.session.tahunsemasa + 1));
@@ -166,6 +168,10 @@ void FeePaymentPage::post(int index, Money amount, const QString &tahunyuran)
     p.tarikh = today;
     p.ahli = m_namaAhli.isNull() ? QString(QLatin1String("")) : m_namaAhli;
     p.bank = ui->ck_bnk->isChecked() ? QStringLiteral("B") : QString(QLatin1String(""));
+    // The ledger row names the household; the head's row is looked up under the posting's lock.
+    p.before = [&](const Database &db, const CashBook::Totals &) {
+        p.akaunid = RegisterStore::householdIdOf(db, icKetua);
+    };
     p.between = [&](const Database &db, const CashBook::Totals &) {
         RegisterStore::markFeePaid(db, icKetua, DateText::shortDate(today), tahunyuran);
     };

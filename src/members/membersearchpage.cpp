@@ -27,6 +27,11 @@ MemberSearchPage::MemberSearchPage(AppContext &context, QWidget *parent)
             Button2Click();
     });
     connect(ui->Button2, &QPushButton::clicked, this, &MemberSearchPage::Button2Click);
+    connect(ui->bt_sejarahcari, &QPushButton::clicked, this, &MemberSearchPage::bt_sejarahcariClick);
+    // The history is of the head chosen in the grid: none once the grid is emptied.
+    connect(ui->strgrd1->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        ui->bt_sejarahcari->setEnabled(ui->strgrd1->currentRow() >= 0 && ui->strgrd1->rowCount() > 0);
+    });
     connect(ui->strgrd1, &QTableWidget::cellClicked, this, [this](int row, int) { strgrd1CellClick(row); });
     // Moving through the rows with the keyboard shows each household as a click does.
     connect(ui->strgrd1, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -61,6 +66,7 @@ void MemberSearchPage::Button2Click()
     ui->strgrd1->setRowCount(int(heads.size()));
     if (heads.isEmpty()) {
         ui->strgrd2->setRowCount(0);
+        ui->bt_sejarahcari->setEnabled(false);
         m_context.messages->information(QStringLiteral("Tiada Nama Ketua Rumah ini.."));
         return;
     }
@@ -78,6 +84,7 @@ void MemberSearchPage::strgrd1CellClick(int row)
 {
     if (row < 0 || row >= ui->strgrd1->rowCount())
         return;
+    ui->bt_sejarahcari->setEnabled(true);
     QList<RegisterStore::Relative> persons;
     try {
         persons = RegisterStore(m_context.db).relativesOfHead(ResultGrid::cell(ui->strgrd1, row, 0));
@@ -88,4 +95,12 @@ void MemberSearchPage::strgrd1CellClick(int row)
     ui->strgrd2->setRowCount(int(persons.size()));
     for (int i = 0; i < persons.size(); ++i)
         ResultGrid::setRow(ui->strgrd2, i, {persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid});
+}
+
+void MemberSearchPage::bt_sejarahcariClick()
+{
+    const int row = ui->strgrd1->currentRow();
+    if (row < 0 || row >= ui->strgrd1->rowCount())
+        return;
+    emit historyRequested(ResultGrid::cell(ui->strgrd1, row, 0));
 }

@@ -20,6 +20,11 @@ public slots:
     void Edit2KeyUp();
     void Button2Click();
     void strgrd1CellClick(int row);
+    void bt_sejarahcariClick();
+
+signals:
+    // "Sejarah Isi Rumah" for the household of the head chosen in the grid.
+    void historyRequested(const QString &icKetua);
 
 private:
     AppContext &m_context;

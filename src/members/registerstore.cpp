@@ -99,6 +99,7 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
             throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(h.ic),
                           DbError::Kind::Duplicate);
         akaunid = nextHouseholdId(db, totals.akaunidLast);
+        p.akaunid = akaunid; // the entry fee's ledger row names its household
         noahliDigits = memberDigits(totals.noahliLast + 1);
         db.exec(QStringLiteral(
                     "insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "

@@ -14,6 +14,15 @@ std::optional<RegisterStore::FeeHousehold> RegisterStore::feeHousehold(const QSt
                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
 }
 
+std::optional<qint64> RegisterStore::householdIdOf(const Database &db, const QString &iclink)
+{
+    Database::Kept kept = db.execKept(QStringLiteral("select id from akaun where iclink = ?"), {iclink});
+    QSqlQuery &q = kept.query();
+    bool isNumber = false;
+    const qint64 id = q.next() ? q.value(0).toLongLong(&isNumber) : 0;
+    return isNumber ? std::optional<qint64>(id) : std::nullopt;
+}
+
 void RegisterStore::markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
                                 const QString &tahunyuran)
 {

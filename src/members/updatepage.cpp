@@ -40,6 +40,7 @@ UpdatePage::UpdatePage(AppContext &context, QWidget *parent)
     connect(ui->ComboBox1, &PopupComboBox::popupClosed, this, &UpdatePage::ComboBox1ClosePopup);
     connect(ui->bt_ubahahli, &QPushButton::clicked, this, &UpdatePage::bt_ubahahliClick);
     connect(ui->batalubah, &QPushButton::clicked, this, &UpdatePage::batalubahClick);
+    connect(ui->bt_sejarahubah, &QPushButton::clicked, this, &UpdatePage::bt_sejarahubahClick);
     PageButtons::apply(this);
 }
 
@@ -103,6 +104,7 @@ void UpdatePage::cb_ubahChange()
     ui->sgrid->setFocus();
     ui->batalubah->setEnabled(true);
     ui->bt_ubahahli->setEnabled(true);
+    ui->bt_sejarahubah->setEnabled(true);
 }
 
 void UpdatePage::sgridCellClick(int, int row)
@@ -194,4 +196,11 @@ void UpdatePage::batalubahClick()
     ui->ComboBox1->setEnabled(false);
     m_icKetua.clear();
     m_row = -1;
+    ui->bt_sejarahubah->setEnabled(false);
+}
+
+void UpdatePage::bt_sejarahubahClick()
+{
+    if (!m_icKetua.isEmpty())
+        emit historyRequested(m_icKetua);
 }

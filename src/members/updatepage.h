@@ -24,6 +24,11 @@ public slots:
     void ComboBox1ClosePopup();
     void bt_ubahahliClick();
     void batalubahClick();
+    void bt_sejarahubahClick();
+
+signals:
+    // "Sejarah Isi Rumah" for the household chosen on the page.
+    void historyRequested(const QString &icKetua);
 
 private:
     void setCell(int column, const QString &text);

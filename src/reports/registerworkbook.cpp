@@ -286,13 +286,16 @@ qint64 RegisterWorkbook::write(const Database &db, const QString &file, const Pr
     return done;
 }
 
-qint64 RegisterWorkbook::save(const Database &db, const QString &file, const Progress &progress,
-                              const std::atomic_bool *cancel)
+namespace {
+// Writes the workbook under a name of our own beside `file` with `write`, then renames it into
+// place: a failure never leaves half a workbook under the real name.
+qint64 placed(const QString &file, const std::function<qint64(const QString &temp)> &write)
 {
     const QFileInfo target(file);
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
-        throw Error(notWritten(file, QStringLiteral("folder %1 tidak wujud").arg(native(folder.path()))));
+        throw RegisterWorkbook::Error(
+            notWritten(file, QStringLiteral("folder %1 tidak wujud").arg(native(folder.path()))));
 
     // A name of our own beside the target: the rename that puts it in place stays on one disk.
     QString temp;
@@ -309,21 +312,65 @@ qint64 RegisterWorkbook::save(const Database &db, const QString &file, const Pro
             why = probe.errorString();
     }
     if (temp.isEmpty())
-        throw Error(notWritten(file, why));
+        throw RegisterWorkbook::Error(notWritten(file, why));
 
-    bool placed = false;
+    bool inPlace = false;
     const auto cleanUp = qScopeGuard([&] {
-        if (!placed)
+        if (!inPlace)
             QFile::remove(temp);
     });
-    const qint64 written = write(db, temp, progress, cancel);
+    const qint64 written = write(temp);
     if (written < 0)
         return written;
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
                             std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
     if (error)
-        throw Error(notWritten(file, QString::fromLocal8Bit(error.message())));
-    placed = true;
+        throw RegisterWorkbook::Error(notWritten(file, QString::fromLocal8Bit(error.message())));
+    inPlace = true;
     return written;
+}
+} // namespace
+
+qint64 RegisterWorkbook::save(const Database &db, const QString &file, const Progress &progress,
+                              const std::atomic_bool *cancel)
+{
+    return placed(file, [&](const QString &temp) { return write(db, temp, progress, cancel); });
+}
+
+void RegisterWorkbook::saveTable(const QString &file, const QString &sheetName, const QStringList &headings,
+                                 const QList<double> &widths, const QList<QStringList> &rows)
+{
+    placed(file, [&](const QString &temp) -> qint64 {
+        const QByteArray name = QFile::encodeName(temp);
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        std::unique_ptr<lxw_workbook, FreeWorkbook> workbook(workbook_new_opt(name.constData(), &options));
+        if (!workbook)
+            throw Error(notWritten(file, QStringLiteral("tiada memori")));
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), sheetName.toUtf8().constData());
+        lxw_format *heading = workbook_add_format(workbook.get());
+        if (!sheet || !heading)
+            throw Error(notWritten(file, QStringLiteral("tiada memori")));
+        format_set_pattern(heading, LXW_PATTERN_SOLID);
+        format_set_bg_color(heading, HeadingFill);
+        lxw_error failure = LXW_NO_ERROR;
+        const auto put = [&](lxw_row_t row, lxw_col_t column, const QString &text, lxw_format *format) {
+            if (failure == LXW_NO_ERROR && !text.isEmpty())
+                failure = worksheet_write_string(sheet, row, column, text.toUtf8().constData(), format);
+        };
+        for (int c = 0; c < headings.size(); ++c) {
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths.value(c, 12), nullptr);
+            put(0, lxw_col_t(c), headings.at(c), heading);
+        }
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows.at(r).size(); ++c)
+                put(lxw_row_t(r + 1), lxw_col_t(c), rows.at(r).at(c), nullptr);
+        if (failure != LXW_NO_ERROR)
+            throw Error(notWritten(file, QString::fromUtf8(lxw_strerror(failure))));
+        const lxw_error closed = workbook_close(workbook.release());
+        if (closed != LXW_NO_ERROR)
+            throw Error(notWritten(file, QString::fromUtf8(lxw_strerror(closed))));
+        return rows.size();
+    });
 }

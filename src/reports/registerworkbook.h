@@ -2,7 +2,9 @@
 
 #include "db/database.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -37,4 +39,9 @@ public:
     // `file`, so that a failure never leaves half a workbook under the real name.
     static qint64 save(const Database &db, const QString &file, const Progress &progress = {},
                        const std::atomic_bool *cancel = nullptr);
+
+    // Another list in the same form (one sheet, coloured headings, every value as text), put in
+    // place of `file` the same way. Throws Error when the file cannot be written.
+    static void saveTable(const QString &file, const QString &sheet, const QStringList &headings,
+                          const QList<double> &widths, const QList<QStringList> &rows);
 };

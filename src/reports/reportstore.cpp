@@ -9,6 +9,11 @@
 ReportData ReportStore::read(const QString &sql, std::initializer_list<QVariant> values) const
 {
     QSqlQuery q = m_db.exec(sql, values);
+    return readAll(q);
+}
+
+ReportData ReportStore::readAll(QSqlQuery &q)
+{
     ReportData data;
     const QSqlRecord record = q.record();
     const int n = record.count();
@@ -138,4 +143,74 @@ QString ReportStore::balanceBefore(int year) const
                                 .arg(m_db.intCast(QStringLiteral("tahun")), m_db.intCast(QStringLiteral("seqno"))),
                             {year});
     return q.next() ? q.value(0).toString() : QString();
+}
+
+ReportData ReportStore::feeHouseholds(const QString &status, const QString &town) const
+{
+    // A household whose head's row is missing is still listed: its fees are owed all the same.
+    const QString columns = QStringLiteral(
+        "select akaun.noahli, ahli.nama, akaun.alamatrumah, akaun.bandar, akaun.poskod, akaun.notelefon, "
+        "akaun.statuskeahlianid, akaun.tahunyuran, akaun.tarikhdaftar from akaun LEFT OUTER JOIN ahli "
+        "ON ahli.nokadpengenalan = akaun.iclink");
+    if (!status.isEmpty() && !town.isEmpty())
+        return read(columns + QStringLiteral(" where akaun.statuskeahlianid = ? and akaun.bandar = ?"),
+                    {status, town});
+    if (!status.isEmpty())
+        return read(columns + QStringLiteral(" where akaun.statuskeahlianid = ?"), {status});
+    if (!town.isEmpty())
+        return read(columns + QStringLiteral(" where akaun.bandar = ?"), {town});
+    return read(columns);
+}
+
+QStringList ReportStore::towns() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral(
+        "select distinct bandar from akaun where bandar is not null and bandar <> '' order by bandar"));
+    QStringList towns;
+    while (q.next())
+        towns << q.value(0).toString();
+    return towns;
+}
+
+ReportData ReportStore::household(const QString &iclink) const
+{
+    return read(QStringLiteral("select akaun.id, akaun.noahli, akaun.iclink, ahli.nama, akaun.alamatrumah, "
+                               "akaun.bandar, akaun.poskod, akaun.notelefon, akaun.statuskeahlianid, "
+                               "akaun.tahunyuran, akaun.lastyuran, akaun.tarikhdaftar, ahli.trkpindahmilik "
+                               "from akaun LEFT OUTER JOIN ahli ON ahli.nokadpengenalan = akaun.iclink "
+                               "where akaun.iclink = ?"),
+                {iclink});
+}
+
+ReportData ReportStore::persons(const QString &iclink) const
+{
+    return read(QStringLiteral("select nokadpengenalan, nama, pertalianid, date_created from ahli "
+                               "where icketua = ? order by case when pertalianid = ? then 0 else 1 end, id"),
+                {iclink, QStringLiteral("KETUA")});
+}
+
+ReportData ReportStore::feeReceipts(qint64 householdId, const QStringList &names) const
+{
+    QString sql = QStringLiteral("select seqno, tarikh, tahun, kod, masuk, ahli, akaunid from transaksi "
+                                 "where kod in (?, ?) and (akaunid = ?");
+    if (!names.isEmpty())
+        sql += QStringLiteral(" or (akaunid is null and ahli in (%1))")
+                   .arg(QStringList(names.size(), QStringLiteral("?")).join(u','));
+    sql += QStringLiteral(") order by %1").arg(m_db.intCast(QStringLiteral("seqno")));
+    QSqlQuery q = m_db.prepare(sql);
+    q.addBindValue(QStringLiteral("YRNB"));
+    q.addBindValue(QStringLiteral("YRNT"));
+    q.addBindValue(householdId);
+    for (const QString &name : names)
+        q.addBindValue(name);
+    Database::execPrepared(q);
+    return readAll(q);
+}
+
+ReportData ReportStore::deathsIn(qint64 householdId) const
+{
+    return read(QStringLiteral("select icmati, nama, tarikhmati, tahunmati, jum_khairat from kematian "
+                               "where akaunid = ? order by %1, %2")
+                    .arg(m_db.intCast(QStringLiteral("tahunmati")), m_db.intCast(QStringLiteral("bulan"))),
+                {householdId});
 }

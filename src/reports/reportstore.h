@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <QVariant>
+
+class QSqlQuery;
 #include <array>
 #include <functional>
 
@@ -54,8 +56,31 @@ public:
     ReportData yearPostings(int year) const;
     QString balanceBefore(int year) const; // the money text, empty when nothing came before
 
+    // Households for the list of fees owed: every household of the status and town when they are
+    // given, with its head's name (empty when the head's row is missing). Columns: noahli, nama,
+    // alamatrumah, bandar, poskod, notelefon, statuskeahlianid, tahunyuran, tarikhdaftar.
+    ReportData feeHouseholds(const QString &status, const QString &town) const;
+    // The towns the households are in, each once, in order.
+    QStringList towns() const;
+
+    // A household's history. The household of a head, with his name: columns id, noahli,
+    // iclink, nama, alamatrumah, bandar, poskod, notelefon, statuskeahlianid, tahunyuran,
+    // lastyuran, tarikhdaftar, trkpindahmilik; no row when there is none.
+    ReportData household(const QString &iclink) const;
+    // Its persons, the head first, then the heirs in the order they were entered: columns
+    // nokadpengenalan, nama, pertalianid, date_created.
+    ReportData persons(const QString &iclink) const;
+    // Its fee receipts (new household and yearly fees), in posting order: those that carry its
+    // id, and those older ones without an id received from one of the names. Columns seqno,
+    // tarikh, tahun, kod, masuk, ahli, akaunid (empty for a row matched by name).
+    ReportData feeReceipts(qint64 householdId, const QStringList &names) const;
+    // The deaths registered in it, in the order registered: columns icmati, nama, tarikhmati,
+    // tahunmati, jum_khairat.
+    ReportData deathsIn(qint64 householdId) const;
+
 private:
     ReportData read(const QString &sql, std::initializer_list<QVariant> values = {}) const;
+    static ReportData readAll(QSqlQuery &q);
 
     Database m_db;
 };

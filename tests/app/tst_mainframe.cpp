@@ -83,15 +83,16 @@ void TestMainFrame::everyToolBarButtonHasItsIcon()
         QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
         QVERIFY2(!a->icon().pixmap(40, 40).isNull(), qPrintable(a->objectName()));
     }
-    QCOMPARE(buttons, 19);
+    QCOMPARE(buttons, 20);
     // The pictures are ours and distinct: no two buttons share one.
     QSet<qint64> keys;
     for (QAction *a : bar->actions())
         if (!a->isSeparator())
             keys.insert(a->icon().pixmap(40, 40).toImage().cacheKey());
-    QCOMPARE(keys.size(), 19);
+    QCOMPARE(keys.size(), 20);
     w.show();
-    QVERIFY(bar->sizeHint().width() <= 992); // the whole row fits the designed width
+    QVERIFY2(bar->sizeHint().width() <= 992,
+             qPrintable(QString::number(bar->sizeHint().width()))); // the whole row fits the designed width
 }
 
 void TestMainFrame::startPage_data()

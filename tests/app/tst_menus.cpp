@@ -195,6 +195,8 @@ QList<EntryCase> entryCases()
         {"MenuItem30", all, "", MW::tc_lap_transaksi, {"Datedari", "datehingga"}, "23"},
         // The charts' window, beside the main window: no page changes.
         {"MenuItemRingkasan", "123", notAllowed, -1, {}, all},
+        // Fees owed: a window beside the main window, for the secretaries and the treasurers.
+        {"MenuItemTertunggak", "12", notAllowed, -1, {}, all},
         // Tool bar.
         {"Rectangle11", "0123", notAllowed, MW::tc_ahlibaru, {}, all},
         {"Rectangle17", "0123", notAllowed, MW::tc_waris, {"cb_ketua"}, all},
@@ -212,6 +214,7 @@ QList<EntryCase> entryCases()
         {"Rectangle33", all, "", -1, {}, all},
         {"Rectangle39", all, "", -1, {}, "123"},
         {"RectangleRingkasan", "123", notAllowed, -1, {}, all},
+        {"RectangleTertunggak", "12", notAllowed, -1, {}, all},
         {"Rectangle27", all, "", MW::tc_mula, {}, all},
     };
 }
@@ -331,6 +334,7 @@ void TestMenus::menuTreeAsDesigned()
         "Lapuran|Lapuran Transaksi Detail|MenuItem30|off",
         "Lapuran|Penyata Penerimaan dan Pembayaran|MenuItemPenyata|on",
         "Lapuran|Ringkasan Khairat|MenuItemRingkasan|on",
+        "Lapuran|Senarai Yuran Tertunggak|MenuItemTertunggak|on",
     };
     QCOMPARE(lines, expected);
 }
@@ -367,6 +371,7 @@ void TestMenus::toolBarAsDesigned()
         "Rectangle33 Lapuran Ahli Tanpa Waris",
         "Rectangle39 Export Data Ke Excel (off)",
         "RectangleRingkasan Ringkasan Khairat",
+        "RectangleTertunggak Senarai Yuran Tertunggak",
         "|",
         "Rectangle27 Laman utama",
         "|",

@@ -112,6 +112,7 @@ private slots:
     void choosingHeadShowsHousehold();
     void kindProposesAmountAndYear_data();
     void kindProposesAmountAndYear();
+    void feesComeFromTheSettings();
     void incompleteOrBadAmountIsRefused_data();
     void incompleteOrBadAmountIsRefused();
     void savePostsFeeAndActivates_data();
@@ -262,6 +263,20 @@ void TestFeePaymentPage::kindProposesAmountAndYear()
     QCOMPARE(d.w<QComboBox>("c_jenisyuran")->currentIndex(), kinds.last());
     QCOMPARE(d.w("e_nilaiyuran")->text(), amount);
     QCOMPARE(d.w("e_tahunyuran")->text(), year);
+}
+
+// A society that asks other fees sets them once: the page proposes those.
+void TestFeePaymentPage::feesComeFromTheSettings()
+{
+    Desk d(KHAIRAT_BACKEND());
+    QVERIFY(d.active);
+    d.context.settings.feeRenewal = Money::parse(QStringLiteral("45.5"));
+    d.context.settings.feeActivation = Money::parse(QStringLiteral("75"));
+    d.chooseHead(ActiveIc);
+    d.pick("c_jenisyuran", 0);
+    QCOMPARE(d.w("e_nilaiyuran")->text(), QStringLiteral("45.50"));
+    d.pick("c_jenisyuran", 1);
+    QCOMPARE(d.w("e_nilaiyuran")->text(), QStringLiteral("75.00"));
 }
 
 // Whatever the desk's number format, "12,50" is refused: never read as 1250.
@@ -593,6 +608,8 @@ void TestFeePaymentPage::savePostsFeeAndActivates()
     QCOMPARE(ledger["bank"].toString(), bank ? QStringLiteral("B") : QString());
     QCOMPARE(ledger["bulan"].toString(), QStringLiteral("6"));
     QCOMPARE(ledger["tahun"].toString(), QStringLiteral("2024"));
+    // The receipt names its household for good, whatever becomes of the head.
+    QCOMPARE(ledger["akaunid"].toLongLong(), ic == ActiveIc ? 1 : 2);
 
     const QVariantMap akaun = household(d, ic);
     QCOMPARE(akaun["statuskeahlianid"].toString(), QStringLiteral("AKTIF"));

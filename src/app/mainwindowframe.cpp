@@ -57,8 +57,8 @@ void MainWindow::setUpFrame()
     m_export = new SpreadsheetExport(m_context, this, label, progress, this);
     m_export->setObjectName(QStringLiteral("SpreadsheetExport"));
 
-    // Created once, in this order after the main window, and shown again and again.
-    m_about = new AboutBox(this);
+    // Created once after the main window and shown again and again; the About box waits until it
+    // is first asked for, so that the login comes up sooner.
     m_login = new LoginWindow(m_context, *this, this);
 
     connect(ui->MenuItem31, &QAction::triggered, this, &MainWindow::MenuItem31Click);
@@ -75,8 +75,18 @@ void MainWindow::setUpFrame()
 // one is open, and the handlers can be driven from tests.
 void MainWindow::FormShow()
 {
+    // With the main window's own native window made, the desktop keeps the login over it even
+    // when the main window is shown after the login.
+    winId();
     m_login->setPage(LoginWindow::LoginPage);
     m_login->show();
+}
+
+AboutBox *MainWindow::aboutBox()
+{
+    if (!m_about)
+        m_about = new AboutBox(this);
+    return m_about;
 }
 
 void MainWindow::MenuItem31Click()
@@ -87,7 +97,7 @@ void MainWindow::MenuItem31Click()
 
 void MainWindow::Rectangle29Click()
 {
-    m_about->show();
+    aboutBox()->show();
 }
 
 void MainWindow::MenuItem4Click()
@@ -98,6 +108,13 @@ void MainWindow::MenuItem4Click()
 void MainWindow::Rectangle31Click()
 {
     emit terminateRequested();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // The page on show is made with the window, not before.
+    ensurePage(ui->TC->currentIndex());
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

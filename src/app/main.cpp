@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QTextStream>
-#include <QTimer>
 
 namespace {
 bool isDataCommand(int argc, char *argv[])
@@ -89,10 +88,10 @@ int main(int argc, char *argv[])
         // Creates the login window with it; the pages come when first used.
         MainWindow window(context);
         messages.setParent(&window);
-        // The login first, so that the clerk can type at once; the main window comes up behind
-        // it straight after.
+        // The login first, so that the clerk can type at once; the main window comes up under
+        // it once it is on screen.
         window.FormShow();
-        QTimer::singleShot(0, &window, &MainWindow::showMaximized);
+        window.showMaximizedUnderLogin();
         rc = app.exec();
         messages.setParent(nullptr);
     }

@@ -69,6 +69,8 @@ public:
     // Shows the login modally; the main window is usable only after it closes. It may come
     // before the main window is shown: the login stays over it.
     void FormShow();
+    // Shows the main window maximized once the login is on screen (at once when it is not shown).
+    void showMaximizedUnderLogin();
 
     // How the clerk picks the backup folder and the file to restore; tests answer in place of
     // the dialogs. An empty answer cancels.
@@ -141,6 +143,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpFrame();

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 void MainWindow::setUpFrame()
@@ -80,6 +81,24 @@ void MainWindow::FormShow()
     winId();
     m_login->setPage(LoginWindow::LoginPage);
     m_login->show();
+}
+
+void MainWindow::showMaximizedUnderLogin()
+{
+    if (m_login->isVisible())
+        m_login->installEventFilter(this); // see eventFilter()
+    else
+        showMaximized();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The login's first paint: it is on screen, the clerk can type; the main window follows.
+    if (watched == m_login && event->type() == QEvent::Paint) {
+        m_login->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::showMaximized);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 AboutBox *MainWindow::aboutBox()

@@ -411,14 +411,17 @@ void TestMainFrame::loginComesBeforeTheMainWindow()
 {
     MainWindow w(m_context);
     w.FormShow();
+    w.showMaximizedUnderLogin();
     LoginWindow *login = w.loginWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(login));
+    QVERIFY(login->isVisible());
     QVERIFY(!w.isVisible());
     QVERIFY(!w.findChild<StartPage *>());
     QVERIFY(login->windowHandle());
     QCOMPARE(login->windowHandle()->transientParent(), w.windowHandle());
 
-    w.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(login));
+    QTRY_VERIFY(w.isVisible());
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(login->isVisible());
     QVERIFY(login->isModal());

@@ -443,11 +443,12 @@ void bareWorkbook(const Database &db, const QString &file)
         throw std::runtime_error("bare workbook not written");
 }
 
+// Not "--name": the X11 platform takes -name and --name for itself.
 QStringList childDatabaseArgs(const AppSettings &s)
 {
-    return {QStringLiteral("--driver"), s.driver, QStringLiteral("--path"), s.path,
-            QStringLiteral("--host"),   s.host,   QStringLiteral("--port"), QString::number(s.port),
-            QStringLiteral("--name"),   s.name,   QStringLiteral("--user"), s.user};
+    return {QStringLiteral("--driver"),   s.driver, QStringLiteral("--path"), s.path,
+            QStringLiteral("--host"),     s.host,   QStringLiteral("--port"), QString::number(s.port),
+            QStringLiteral("--database"), s.name,   QStringLiteral("--user"), s.user};
 }
 
 // Runs the bench itself as a child in `mode` and returns the number on the child's first line
@@ -867,7 +868,7 @@ int runChild(const QCommandLineParser &args)
     context.settings.path = args.value(QStringLiteral("path"));
     context.settings.host = args.value(QStringLiteral("host"));
     context.settings.port = args.value(QStringLiteral("port")).toInt();
-    context.settings.name = args.value(QStringLiteral("name"));
+    context.settings.name = args.value(QStringLiteral("database"));
     context.settings.user = args.value(QStringLiteral("user"));
     context.settings.password = qEnvironmentVariable("KHAIRAT_TEST_MYSQL_PASSWORD");
     context.settings.probeEnabled = false;
@@ -958,7 +959,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("path"), QString(), QStringLiteral("v")},
         {QStringLiteral("host"), QString(), QStringLiteral("v")},
         {QStringLiteral("port"), QString(), QStringLiteral("v")},
-        {QStringLiteral("name"), QString(), QStringLiteral("v")},
+        {QStringLiteral("database"), QString(), QStringLiteral("v")},
         {QStringLiteral("user"), QString(), QStringLiteral("v")},
         {QStringLiteral("file"), QString(), QStringLiteral("v")},
     });

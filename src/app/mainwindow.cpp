@@ -12,6 +12,7 @@
 #include "deaths/deathpage.h"
 #include "deaths/deathpurgepage.h"
 #include "members/changeheadpage.h"
+#include "members/headlistmodel.h"
 #include "members/headliststore.h"
 #include "members/heirdeletionpage.h"
 #include "members/heirpage.h"
@@ -556,31 +557,16 @@ void MainWindow::get_ahli(const QString &which)
         combo->clear();
         // The page hears of the emptied list, not of each entry added; nothing is chosen after.
         const QSignalBlocker quiet(combo);
-        // The entries go in with their item data in one insertion: one by one, each entry and
-        // each of its data would be announced to the list on its own.
-        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model())) {
-            QList<QStandardItem *> items;
-            items.reserve(heads.size());
-            for (const HeadListStore::Head &head : heads) {
-                auto *item = new QStandardItem(target.longForm ? HeadListStore::longEntry(head)
-                                                               : HeadListStore::shortEntry(head));
-                item->setData(head.ic, HeadListStore::IcRole);
-                item->setData(head.akaunid, HeadListStore::AkaunIdRole);
-                item->setData(head.nama, HeadListStore::NameRole);
-                items.append(item);
-            }
-            model->invisibleRootItem()->appendRows(items);
-        } else {
-            for (const HeadListStore::Head &head : heads) {
-                combo->addItem(target.longForm ? HeadListStore::longEntry(head)
-                                               : HeadListStore::shortEntry(head));
-                const int i = combo->count() - 1;
-                combo->setItemData(i, head.ic, HeadListStore::IcRole);
-                combo->setItemData(i, head.akaunid, HeadListStore::AkaunIdRole);
-                combo->setItemData(i, head.nama, HeadListStore::NameRole);
-            }
+        // The heads go to the list as read, in one change; each entry's text is made when the
+        // list shows it.
+        auto *model = qobject_cast<HeadListModel *>(combo->model());
+        if (!model) {
+            model = new HeadListModel(combo);
+            combo->setModel(model);
         }
+        model->setHeads(std::move(heads), target.longForm);
         combo->setCurrentIndex(-1);
+        return;
     }
 }
 

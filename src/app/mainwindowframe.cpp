@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,6 +81,11 @@ void MainWindow::FormShow()
     // when the main window is shown after the login.
     winId();
     m_login->setPage(LoginWindow::LoginPage);
+    // Before the main window is shown the login cannot be centred on it: it goes where the
+    // maximized main window's middle will be, the middle of the screen's free area.
+    if (!isVisible())
+        if (const QScreen *s = screen())
+            m_login->move(s->availableGeometry().center() - m_login->rect().center());
     m_login->show();
 }
 

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -420,6 +421,8 @@ void TestMainFrame::loginComesBeforeTheMainWindow()
     QCOMPARE(login->windowHandle()->transientParent(), w.windowHandle());
 
     QVERIFY(QTest::qWaitForWindowExposed(login));
+    // Where it stands over the maximized main window: the middle of the screen's free area.
+    QVERIFY((login->geometry().center() - w.screen()->availableGeometry().center()).manhattanLength() < 40);
     QTRY_VERIFY(w.isVisible());
     QVERIFY(w.windowState() & Qt::WindowMaximized);
     QVERIFY(QTest::qWaitForWindowExposed(&w));

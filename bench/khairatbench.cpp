@@ -12,6 +12,8 @@
 #include "members/feepaymentpage.h"
 #include "core/clock.h"
 #include "core/datetext.h"
+#include "db/backup.h"
+#include "db/integritycheck.h"
 #include "members/headliststore.h"
 #include "members/heirsearchpage.h"
 #include "members/membersearchpage.h"
@@ -23,6 +25,8 @@
 #include "reports/reporttemplates.h"
 #include "reports/summarystore.h"
 #include "reports/summarywindow.h"
+#include "ui/filedialogs.h"
+#include "ui/localisation.h"
 #include "ui/messageservice.h"
 #include "ui/popupcombobox.h"
 
@@ -34,11 +38,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -60,15 +67,58 @@ public:
     QStringList errors;
 };
 
+// A row's goal: the largest ratio to its baseline, a time the program must stay under, and for
+// the export the most memory it may take above an idle child. Zero where a row has none.
+struct Goal {
+    double ratio = 0;
+    double underMs = 0;
+    qint64 peakAboveIdleMb = 0;
+};
+
 struct Row {
     QString workload;
     QString size;
     QString backend;
     double median = 0;
     double baseline = 0;
-    QString goal;
-    QString peak; // MB, where measured
+    Goal goal;
+    qint64 peakMb = -1; // where measured
+    qint64 idleMb = -1; // ... against this
+    QString idleName = QStringLiteral("idle");
 };
+
+QString goalText(const Goal &g)
+{
+    QStringList parts;
+    if (g.ratio > 0)
+        parts << QStringLiteral("≤ %1").arg(g.ratio);
+    if (g.underMs > 0)
+        parts << QStringLiteral("< %1 ms").arg(g.underMs);
+    if (g.peakAboveIdleMb > 0)
+        parts << QStringLiteral("peak ≤ idle + %1 MB").arg(g.peakAboveIdleMb);
+    return parts.isEmpty() ? QStringLiteral("–") : parts.join(QStringLiteral("; "));
+}
+
+double ratioOf(const Row &r)
+{
+    return r.baseline > 0 ? r.median / r.baseline : 0;
+}
+
+// "yes" when every part of the goal holds, "no" when one does not, "–" for a row without one.
+QString metText(const Row &r)
+{
+    const Goal &g = r.goal;
+    if (g.ratio <= 0 && g.underMs <= 0 && g.peakAboveIdleMb <= 0)
+        return QStringLiteral("–");
+    bool met = true;
+    if (g.ratio > 0)
+        met = met && r.baseline > 0 && ratioOf(r) <= g.ratio;
+    if (g.underMs > 0)
+        met = met && r.median < g.underMs;
+    if (g.peakAboveIdleMb > 0)
+        met = met && r.peakMb >= 0 && r.peakMb <= r.idleMb + g.peakAboveIdleMb;
+    return met ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 double median(QList<double> v)
 {
@@ -87,7 +137,8 @@ double timeMs(const std::function<void()> &work)
 
 // Program and baseline alternate, the order swapped every round, so that neither always runs
 // on the warmer cache or the larger ledger.
-std::pair<double, double> rounds(int count, const std::function<void()> &program, const std::function<void()> &bare)
+std::pair<double, double> rounds(int count, const std::function<void()> &program,
+                                 const std::function<void()> &bare)
 {
     QList<double> p, b;
     for (int r = 0; r < count; ++r) {
@@ -108,8 +159,8 @@ AppContext adminContext(const BenchDatabase &bench, SilentMessages &messages)
     AppContext context;
     context.db = bench.db();
     context.settings = bench.settings();
-    context.session = {Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"), QStringLiteral("1"),
-                       QStringLiteral("ADMIN")};
+    context.session = {Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"),
+                       QStringLiteral("1"), QStringLiteral("ADMIN")};
     context.messages = &messages;
     return context;
 }
@@ -117,7 +168,8 @@ AppContext adminContext(const BenchDatabase &bench, SilentMessages &messages)
 void failOn(const SilentMessages &messages, const char *what)
 {
     if (!messages.errors.isEmpty())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(what), messages.errors.join(u'|')).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(QLatin1String(what), messages.errors.join(u'|')).toStdString());
 }
 
 // 1. Fee payments through the page's save path, the head chosen and the kind taken as a clerk
@@ -162,10 +214,12 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
     begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
     totals.prepare(QStringLiteral("select bakisemasa, jumlahmasuk, jumlahkeluar, last_seqno from params") +
                    (mysql ? QStringLiteral(" FOR UPDATE") : QString()));
-    insert.prepare(QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, bakiakhir, "
-                                  "usr, masa, bulan, tahun, ahli, bank) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.prepare(
+        QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, bakiakhir, "
+                       "usr, masa, bulan, tahun, ahli, bank) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     found.prepare(QStringLiteral("select id from akaun where iclink = ?"));
-    paid.prepare(QStringLiteral("update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? where iclink = ?"));
+    paid.prepare(QStringLiteral(
+        "update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? where iclink = ?"));
     update.prepare(QStringLiteral("update params set jumlahmasuk = ?, bakisemasa = ?, last_seqno = ?"));
     auto run = [](QSqlQuery &q) {
         if (!q.exec())
@@ -194,12 +248,19 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
             const qint64 seqno = totals.value(3).toLongLong() + 1;
             totals.finish();
             const QDate today = Clock::today();
-            const QList<QVariant> values = {CashBook::seqnoText(seqno), DateText::iso(today), QStringLiteral("YRNT"),
-                                            QStringLiteral("YURAN KHAIRAT TAHUNAN (SAMB)"), baki.toDb(), fee.toDb(),
-                                            (baki + fee).toDb(), QStringLiteral("ADMIN"),
+            const QList<QVariant> values = {CashBook::seqnoText(seqno),
+                                            DateText::iso(today),
+                                            QStringLiteral("YRNT"),
+                                            QStringLiteral("YURAN KHAIRAT TAHUNAN (SAMB)"),
+                                            baki.toDb(),
+                                            fee.toDb(),
+                                            (baki + fee).toDb(),
+                                            QStringLiteral("ADMIN"),
                                             DateText::shortDateTime(Clock::now()),
-                                            QString::number(today.month()), QString::number(today.year()),
-                                            QStringLiteral("HEAD"), QString(QLatin1String(""))};
+                                            QString::number(today.month()),
+                                            QString::number(today.year()),
+                                            QStringLiteral("HEAD"),
+                                            QString(QLatin1String(""))};
             for (int v = 0; v < values.size(); ++v)
                 insert.bindValue(v, values[v]);
             run(insert);
@@ -240,8 +301,12 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
         br << b;
     }
     const double p = median(pr), b = median(br);
-    return {QStringLiteral("1 fee payments"), QStringLiteral("%1 in a row").arg(payments), QString(), p, b,
-            QStringLiteral("≤ 1.2"), QString()};
+    return {QStringLiteral("1 fee payments"),
+            QStringLiteral("%1 in a row").arg(payments),
+            QString(),
+            p,
+            b,
+            {1.2}};
 }
 
 // 2. A head list filled by get_ahli against the bare query with every row read.
@@ -255,22 +320,28 @@ Row headList(BenchDatabase &bench, int households, int roundCount)
         failOn(messages, "head list");
     };
     QSqlQuery q(bench.db().db());
-    q.prepare(QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid from ahli where pertalianid = ? "
-                             "ORDER BY nama"));
+    q.prepare(
+        QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid from ahli where pertalianid = ? "
+                       "ORDER BY nama"));
     auto bare = [&] {
         q.bindValue(0, QStringLiteral("KETUA"));
         if (!q.exec())
             throw std::runtime_error(q.lastError().text().toStdString());
         qsizetype chars = 0;
         while (q.next())
-            chars += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toString().size();
+            chars +=
+                q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toString().size();
         q.finish();
         if (chars == 0)
             throw std::runtime_error("head list query read nothing");
     };
     const auto [p, b] = rounds(roundCount, program, bare);
-    return {QStringLiteral("2 head list (get_ahli)"), QStringLiteral("%1 heads").arg(households), QString(), p, b,
-            QStringLiteral("≤ 2"), QString()};
+    return {QStringLiteral("2 head list (get_ahli)"),
+            QStringLiteral("%1 heads").arg(households),
+            QString(),
+            p,
+            b,
+            {1.5}};
 }
 
 // 3. Member and heir searches by three letters through their pages' handlers (the upper grid
@@ -325,8 +396,12 @@ Row searches(BenchDatabase &bench, int persons, int roundCount, const QStringLis
             throw std::runtime_error("the searches found nobody");
     };
     const auto [p, b] = rounds(roundCount, program, bare);
-    return {QStringLiteral("3 member + heir search"), QStringLiteral("%1 persons").arg(persons), QString(), p, b,
-            QStringLiteral("≤ 2"), QString()};
+    return {QStringLiteral("3 member + heir search"),
+            QStringLiteral("%1 persons").arg(persons),
+            QString(),
+            p,
+            b,
+            {1.5}};
 }
 
 // The query and cells of the register workbook, written bare: the same rows, headings, widths
@@ -348,10 +423,11 @@ void bareWorkbook(const Database &db, const QString &file)
     q.setForwardOnly(true);
     const QString id = db.isMysql() ? QStringLiteral("CAST(ahli.akaunid AS UNSIGNED)")
                                     : QStringLiteral("CAST(ahli.akaunid AS INTEGER)");
-    if (!q.exec(QStringLiteral("SELECT ahli.nokadpengenalan, ahli.akaunid, ahli.pertalianid, ahli.nama, akaun.noahli, "
-                               "akaun.alamatrumah, akaun.notelefon, akaun.lastyuran, akaun.tahunyuran, "
-                               "akaun.statuskeahlianid FROM ahli LEFT OUTER JOIN akaun "
-                               "ON ahli.nokadpengenalan = akaun.iclink ORDER BY %1, ahli.id")
+    if (!q.exec(QStringLiteral(
+                    "SELECT ahli.nokadpengenalan, ahli.akaunid, ahli.pertalianid, ahli.nama, akaun.noahli, "
+                    "akaun.alamatrumah, akaun.notelefon, akaun.lastyuran, akaun.tahunyuran, "
+                    "akaun.statuskeahlianid FROM ahli LEFT OUTER JOIN akaun "
+                    "ON ahli.nokadpengenalan = akaun.iclink ORDER BY %1, ahli.id")
                     .arg(id)))
         throw std::runtime_error(q.lastError().text().toStdString());
     lxw_row_t row = 0;
@@ -367,18 +443,22 @@ void bareWorkbook(const Database &db, const QString &file)
         throw std::runtime_error("bare workbook not written");
 }
 
+// Not "--name": the X11 platform takes -name and --name for itself.
 QStringList childDatabaseArgs(const AppSettings &s)
 {
-    return {QStringLiteral("--driver"), s.driver, QStringLiteral("--path"), s.path, QStringLiteral("--host"), s.host,
-            QStringLiteral("--port"), QString::number(s.port), QStringLiteral("--name"), s.name,
-            QStringLiteral("--user"), s.user};
+    return {QStringLiteral("--driver"),   s.driver, QStringLiteral("--path"), s.path,
+            QStringLiteral("--host"),     s.host,   QStringLiteral("--port"), QString::number(s.port),
+            QStringLiteral("--database"), s.name,   QStringLiteral("--user"), s.user};
 }
 
 // Runs the bench itself as a child in `mode` and returns the number on the child's first line
 // (its peak memory in kB); `ms` gets the time from the start to that line.
-qint64 runChildProcess(const AppSettings &s, const QString &mode, const QStringList &extra, double *ms = nullptr)
+qint64 runChildProcess(const AppSettings &s, const QString &mode, const QStringList &extra,
+                       double *ms = nullptr,
+                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -389,8 +469,8 @@ qint64 runChildProcess(const AppSettings &s, const QString &mode, const QStringL
     if (ms)
         *ms = timer.nsecsElapsed() / 1e6;
     const QByteArray line = process.readLine().trimmed();
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-        line.isEmpty())
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0 || line.isEmpty())
         throw std::runtime_error(("bench child " + mode + " failed").toStdString());
     return line.toLongLong();
 }
@@ -409,12 +489,19 @@ Row spreadsheet(BenchDatabase &bench, int persons, int roundCount)
     const auto [p, b] = rounds(roundCount, program, bare);
     if (rowsSeen != persons)
         throw std::runtime_error("the export wrote another number of persons");
-    const qint64 exportKb = runChildProcess(bench.settings(), QStringLiteral("export"),
-                                            {QStringLiteral("--file"), dir.filePath(QStringLiteral("child.xlsx"))});
+    const qint64 exportKb =
+        runChildProcess(bench.settings(), QStringLiteral("export"),
+                        {QStringLiteral("--file"), dir.filePath(QStringLiteral("child.xlsx"))});
     const qint64 idleKb = runChildProcess(bench.settings(), QStringLiteral("idle"), {});
-    return {QStringLiteral("4 spreadsheet export"), QStringLiteral("%1 persons").arg(persons), QString(), p, b,
-            QStringLiteral("≤ 1.3; peak ≤ idle + 50"),
-            QStringLiteral("%1 (idle %2)").arg(exportKb / 1024).arg(idleKb / 1024)};
+    Row row{QStringLiteral("4 spreadsheet export"),
+            QStringLiteral("%1 persons").arg(persons),
+            QString(),
+            p,
+            b,
+            {1.1, 0, 20}};
+    row.peakMb = exportKb / 1024;
+    row.idleMb = idleKb / 1024;
+    return row;
 }
 
 // The all-heads report drawn bare from its query: the layout's texts at the layout's positions,
@@ -424,9 +511,10 @@ void barePdf(const Database &db, const QString &file)
     const ReportTemplate &t = ReportTemplates::allHeads();
     QSqlQuery q(db.db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli,"
-                               " akaun.notelefon, akaun.tarikhdaftar, akaun.tahunyuran, akaun.statuskeahlianid "
-                               "from ahli INNER JOIN akaun ON ahli.nokadpengenalan = akaun.iclink")))
+    if (!q.exec(
+            QStringLiteral("select  ahli.nokadpengenalan, ahli.nama, akaun.lastyuran, akaun.noahli,"
+                           " akaun.notelefon, akaun.tarikhdaftar, akaun.tahunyuran, akaun.statuskeahlianid "
+                           "from ahli INNER JOIN akaun ON ahli.nokadpengenalan = akaun.iclink")))
         throw std::runtime_error(q.lastError().text().toStdString());
     // Query column of each data item after the line number: nokadpengenalan, nama, noahli,
     // notelefon, tarikhdaftar, tahunyuran, statuskeahlianid.
@@ -480,8 +568,10 @@ void barePdf(const Database &db, const QString &file)
             pageRows = otherRows;
         }
         for (int i = 0; i < t.data.items.size(); ++i) {
-            const QString text = columnOf[i] < 0 ? QString::number(++number) : q.value(columnOf[i]).toString();
-            painter.drawText(rect(t.data.items[i], y), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            const QString text =
+                columnOf[i] < 0 ? QString::number(++number) : q.value(columnOf[i]).toString();
+            painter.drawText(rect(t.data.items[i], y), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             text);
         }
         y += t.data.height;
         ++onPage;
@@ -502,8 +592,12 @@ Row allHeadsPdf(BenchDatabase &bench, int households, int roundCount)
     };
     auto bare = [&] { barePdf(bench.db(), dir.filePath(QStringLiteral("bare.pdf"))); };
     const auto [p, b] = rounds(roundCount, program, bare);
-    return {QStringLiteral("5 all-heads PDF"), QStringLiteral("%1 households").arg(households), QString(), p, b,
-            QStringLiteral("≤ 1.5"), QString()};
+    return {QStringLiteral("5 all-heads PDF"),
+            QStringLiteral("%1 households").arg(households),
+            QString(),
+            p,
+            b,
+            {1.2}};
 }
 
 // 9. The summary window opened (its figures read in grouped statements, the four charts drawn,
@@ -549,21 +643,25 @@ QList<Row> summary(BenchDatabase &bench, int households, int roundCount)
     const auto [w, wb] = rounds(roundCount, window, bare);
     const auto [f, fb] = rounds(roundCount, figures, bare);
     const QString size = QStringLiteral("%1 households").arg(households);
-    return {{QStringLiteral("9 summary window opened"), size, QString(), w, wb, QStringLiteral("< 1000 ms"),
-             QString()},
-            {QStringLiteral("9 summary figures read"), size, QString(), f, fb, QStringLiteral("≤ 1.5"),
-             QString()}};
+    return {{QStringLiteral("9 summary window opened"), size, QString(), w, wb, {0, 1000}},
+            {QStringLiteral("9 summary figures read"), size, QString(), f, fb, {1.5}}};
 }
 
 // 6. Start-up to the login window shown, in a child process each time, against a bare Qt
 // program opening one window: timed from the child's start to its line saying the window is on
-// screen. The child reports its peak resident size there.
-Row startUp(BenchDatabase &bench, int roundCount)
+// screen. The child reports its peak resident size there. On the offscreen platform, and on an
+// X server (`display`, with its window manager) when one is given.
+Row startUp(BenchDatabase &bench, int roundCount, const QString &display = QString())
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     qint64 peakProgram = 0, peakBare = 0;
     auto child = [&](const QString &mode, qint64 &peak) {
         double ms = 0;
-        peak = std::max(peak, runChildProcess(bench.settings(), mode, {}, &ms));
+        peak = std::max(peak, runChildProcess(bench.settings(), mode, {}, &ms, env));
         return ms;
     };
     QList<double> p, b;
@@ -576,8 +674,142 @@ Row startUp(BenchDatabase &bench, int roundCount)
             p << child(QStringLiteral("startup"), peakProgram);
         }
     }
-    return {QStringLiteral("6 start-up to login"), QStringLiteral("offscreen"), QString(), median(p), median(b),
-            QStringLiteral("≤ 1.5"), QStringLiteral("%1 (bare %2)").arg(peakProgram / 1024).arg(peakBare / 1024)};
+    Row row{QStringLiteral("6 start-up to login"),
+            display.isEmpty() ? QStringLiteral("offscreen")
+                              : QStringLiteral("X server (Xvfb, window manager)"),
+            QString(),
+            median(p),
+            median(b),
+            {1.5}};
+    row.peakMb = peakProgram / 1024;
+    row.idleMb = peakBare / 1024;
+    row.idleName = QStringLiteral("bare");
+    return row;
+}
+
+// The six tables' columns as the register holds them.
+QStringList columnsOf(const Database &db, const QString &table)
+{
+    const QSqlRecord record = db.db().record(table);
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << QLatin1Char('`') + record.fieldName(i) + QLatin1Char('`');
+    return columns;
+}
+
+// The rows of the six tables read and written into a new SQLite file: the same columns, one
+// prepared insert per table, one transaction.
+void bareCopy(const Database &db, const QString &file)
+{
+    const QString name = QStringLiteral("bench_bare_copy");
+    {
+        QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        to.setDatabaseName(file);
+        if (!to.open())
+            throw std::runtime_error(to.lastError().text().toStdString());
+        QSqlQuery ddl(to);
+        QHash<QString, QStringList> columns;
+        for (const QString &table : Backup::tables()) {
+            columns[table] = columnsOf(db, table);
+            if (!ddl.exec(QStringLiteral("CREATE TABLE `%1` (%2)").arg(table, columns[table].join(u','))))
+                throw std::runtime_error(ddl.lastError().text().toStdString());
+        }
+        if (!to.transaction())
+            throw std::runtime_error(to.lastError().text().toStdString());
+        for (const QString &table : Backup::tables()) {
+            const QStringList &c = columns[table];
+            QSqlQuery read(db.db());
+            read.setForwardOnly(true);
+            if (!read.exec(QStringLiteral("SELECT %1 FROM `%2`").arg(c.join(u','), table)))
+                throw std::runtime_error(read.lastError().text().toStdString());
+            QSqlQuery write(to);
+            write.prepare(
+                QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+                    .arg(table, c.join(u','), QStringList(c.size(), QStringLiteral("?")).join(u',')));
+            while (read.next()) {
+                for (int i = 0; i < c.size(); ++i)
+                    write.bindValue(i, read.value(i));
+                if (!write.exec())
+                    throw std::runtime_error(write.lastError().text().toStdString());
+            }
+        }
+        if (!to.commit())
+            throw std::runtime_error(to.lastError().text().toStdString());
+        to.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// 7. The backup of the register into a new file (copied, marked, closed, checked, named) against
+// the bare copy; then the restore of that backup (checked, every row replaced in one
+// transaction) against the backup's own time.
+QList<Row> backupAndRestore(BenchDatabase &bench, int households, int roundCount)
+{
+    QTemporaryDir dir;
+    int n = 0;
+    QString last;
+    auto program = [&] {
+        const QString file = dir.filePath(QStringLiteral("backup-%1.sqlite").arg(++n));
+        Backup::write(bench.db(), file);
+        if (!last.isEmpty())
+            QFile::remove(last);
+        last = file;
+    };
+    auto bare = [&] {
+        const QString file = dir.filePath(QStringLiteral("bare-%1.sqlite").arg(++n));
+        bareCopy(bench.db(), file);
+        QFile::remove(file);
+    };
+    const auto [p, b] = rounds(roundCount, program, bare);
+    QList<double> restored;
+    for (int r = 0; r < roundCount; ++r)
+        restored << timeMs([&] { Backup::restore(bench.db(), last, true); });
+    const QString size = QStringLiteral("%1 households").arg(households);
+    return {{QStringLiteral("7 backup"), size, QString(), p, b, {1.3}},
+            {QStringLiteral("7 restore of that backup (baseline: the backup)"),
+             size,
+             QString(),
+             median(restored),
+             p,
+             {}}};
+}
+
+// 8. The integrity check of the register against the same columns of the four tables read once.
+Row integrity(BenchDatabase &bench, int households, int roundCount)
+{
+    auto program = [&] {
+        const QList<IntegrityCheck::Problem> problems = IntegrityCheck::run(bench.db());
+        // The seeded register is sound; a finding is told, not judged.
+        if (!problems.isEmpty())
+            err << "integrity check: " << problems.size() << " kinds of findings" << Qt::endl;
+    };
+    const QStringList statements = {
+        QStringLiteral("SELECT seqno, bakiawal, masuk, keluar, bakiakhir, kod FROM transaksi"),
+        QStringLiteral("SELECT jumlahmasuk, jumlahkeluar, bakisemasa, last_seqno FROM params"),
+        QStringLiteral("SELECT nokadpengenalan, akaunid, icketua, pertalianid FROM ahli"),
+        QStringLiteral("SELECT id, iclink, tahunyuran FROM akaun")};
+    auto bare = [&] {
+        qsizetype chars = 0;
+        for (const QString &sql : statements) {
+            QSqlQuery q(bench.db().db());
+            q.setForwardOnly(true);
+            if (!q.exec(sql))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            const int columns = q.record().count();
+            while (q.next())
+                for (int i = 0; i < columns; ++i)
+                    chars += q.value(i).toString().size();
+        }
+        if (chars == 0)
+            throw std::runtime_error("the integrity baseline read nothing");
+    };
+    const auto [p, b] = rounds(roundCount, program, bare);
+    return {QStringLiteral("8 integrity check"),
+            QStringLiteral("%1 households").arg(households),
+            QString(),
+            p,
+            b,
+            {1.5}};
 }
 
 // The peak resident size of this process's own memory since its exec, in kB. getrusage's
@@ -595,22 +827,48 @@ qint64 peakKb()
 }
 
 // The child side of workload 6: what main() does up to the login window on screen.
+// Says the child's peak memory on its first line the first time the window is painted, that is
+// once it is on screen, and ends the child's event loop soon after.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            watched->removeEventFilter(this);
+            // After the paint itself.
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    out << peakKb() << Qt::endl;
+                    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
 int runChild(const QCommandLineParser &args)
 {
+    // Ends a child that never paints; the parent sees no line and fails.
+    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
     if (args.value(QStringLiteral("child")) == QLatin1String("bare")) {
         QWidget window;
+        FirstPaint painted(&window);
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return 1;
-        out << peakKb() << Qt::endl;
-        return 0;
+        return QCoreApplication::exec();
     }
     AppContext context;
     context.settings.driver = args.value(QStringLiteral("driver"));
     context.settings.path = args.value(QStringLiteral("path"));
     context.settings.host = args.value(QStringLiteral("host"));
     context.settings.port = args.value(QStringLiteral("port")).toInt();
-    context.settings.name = args.value(QStringLiteral("name"));
+    context.settings.name = args.value(QStringLiteral("database"));
     context.settings.user = args.value(QStringLiteral("user"));
     context.settings.password = qEnvironmentVariable("KHAIRAT_TEST_MYSQL_PASSWORD");
     context.settings.probeEnabled = false;
@@ -625,6 +883,9 @@ int runChild(const QCommandLineParser &args)
         db.close();
         return 0;
     }
+    // What main() does before the login, in its order.
+    FileDialogs::guardApplication();
+    Localisation::apply(context.settings);
     if (Startup(context).formCreate() != Startup::Ok) {
         err << messages.errors.join(u'\n') << Qt::endl;
         return 1;
@@ -632,13 +893,10 @@ int runChild(const QCommandLineParser &args)
     int rc = 1;
     {
         MainWindow window(context);
-        window.showMaximized();
+        FirstPaint painted(window.loginWindow());
         window.FormShow();
-        LoginWindow *login = window.loginWindow();
-        if (login && login->isVisible() && QTest::qWaitForWindowExposed(login)) {
-            out << peakKb() << Qt::endl;
-            rc = 0;
-        }
+        window.showMaximizedUnderLogin();
+        rc = QCoreApplication::exec();
     }
     context.db.close();
     return rc;
@@ -655,13 +913,16 @@ void printTable(QList<Row> rows)
         return std::pair(backends.indexOf(a.backend), a.workload.left(1)) <
                std::pair(backends.indexOf(b.backend), b.workload.left(1));
     });
-    out << "| workload | size | backend | median ms | baseline median ms | ratio | goal | peak MB |\n";
-    out << "|---|---|---|---:|---:|---:|---|---|\n";
+    out << "| workload | size | backend | median ms | baseline median ms | ratio | goal | met | peak MB |\n";
+    out << "|---|---|---|---:|---:|---:|---|---|---|\n";
     for (const Row &r : rows) {
-        const double ratio = r.baseline > 0 ? r.median / r.baseline : 0;
-        out << "| " << r.workload << " | " << r.size << " | " << r.backend << " | " << QString::number(r.median, 'f', 1)
-            << " | " << QString::number(r.baseline, 'f', 1) << " | " << QString::number(ratio, 'f', 2) << " | "
-            << r.goal << " | " << (r.peak.isEmpty() ? QStringLiteral("–") : r.peak) << " |\n";
+        const QString peak = r.peakMb < 0
+                                 ? QStringLiteral("–")
+                                 : QStringLiteral("%1 (%2 %3)").arg(r.peakMb).arg(r.idleName).arg(r.idleMb);
+        out << "| " << r.workload << " | " << r.size << " | " << r.backend << " | "
+            << QString::number(r.median, 'f', 1) << " | " << QString::number(r.baseline, 'f', 1) << " | "
+            << QString::number(ratioOf(r), 'f', 2) << " | " << goalText(r.goal) << " | " << metText(r)
+            << " | " << peak << " |\n";
     }
     out.flush();
 }
@@ -679,22 +940,26 @@ int main(int argc, char *argv[])
     args.setApplicationDescription(QStringLiteral("Times the program's workloads against bare baselines."));
     args.addHelpOption();
     args.addOptions({
-        {QStringLiteral("households"), QStringLiteral("Households to seed (default 20000)."), QStringLiteral("n"),
-         QStringLiteral("20000")},
+        {QStringLiteral("households"), QStringLiteral("Households to seed (default 20000)."),
+         QStringLiteral("n"), QStringLiteral("20000")},
         {QStringLiteral("rounds"), QStringLiteral("Rounds per workload (default 5)."), QStringLiteral("n"),
          QStringLiteral("5")},
-        {QStringLiteral("payments"), QStringLiteral("Fee payments in a row (default 1000)."), QStringLiteral("n"),
-         QStringLiteral("1000")},
+        {QStringLiteral("payments"), QStringLiteral("Fee payments in a row (default 1000)."),
+         QStringLiteral("n"), QStringLiteral("1000")},
         {QStringLiteral("backends"), QStringLiteral("sqlite, mysql or both (default sqlite,mysql)."),
          QStringLiteral("list"), QStringLiteral("sqlite,mysql")},
-        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6,9)."),
-         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6,9")},
-        {QStringLiteral("child"), QStringLiteral("Internal: one child process of a workload."), QStringLiteral("mode")},
+        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6,7,8,9)."),
+         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6,7,8,9")},
+        {QStringLiteral("display"),
+         QStringLiteral("An X server (with a window manager) to time the start-up on as well, e.g. :99."),
+         QStringLiteral("display")},
+        {QStringLiteral("child"), QStringLiteral("Internal: one child process of a workload."),
+         QStringLiteral("mode")},
         {QStringLiteral("driver"), QString(), QStringLiteral("v")},
         {QStringLiteral("path"), QString(), QStringLiteral("v")},
         {QStringLiteral("host"), QString(), QStringLiteral("v")},
         {QStringLiteral("port"), QString(), QStringLiteral("v")},
-        {QStringLiteral("name"), QString(), QStringLiteral("v")},
+        {QStringLiteral("database"), QString(), QStringLiteral("v")},
         {QStringLiteral("user"), QString(), QStringLiteral("v")},
         {QStringLiteral("file"), QString(), QStringLiteral("v")},
     });
@@ -707,6 +972,7 @@ int main(int argc, char *argv[])
     const int payments = std::max(1, args.value(QStringLiteral("payments")).toInt());
     const QStringList backends = args.value(QStringLiteral("backends")).split(u',', Qt::SkipEmptyParts);
     const QStringList workloads = args.value(QStringLiteral("workloads")).split(u',', Qt::SkipEmptyParts);
+    const QString display = args.value(QStringLiteral("display"));
 
     // The sizes the workloads name for 20,000 households, scaled with --households.
     const double scale = households / 20000.0;
@@ -723,15 +989,16 @@ int main(int argc, char *argv[])
             const auto grow = [&](int toHouseholds, int toPersons) {
                 Seeder::Counts counts;
                 const double ms = timeMs([&] { counts = seeder.grow(toHouseholds, toPersons); });
-                err << backend << ": " << counts.households << " households, " << counts.persons << " persons, "
-                    << counts.ledgerRows << " ledger rows (grown in " << QString::number(ms / 1000, 'f', 1) << " s)"
-                    << Qt::endl;
+                err << backend << ": " << counts.households << " households, " << counts.persons
+                    << " persons, " << counts.ledgerRows << " ledger rows (grown in "
+                    << QString::number(ms / 1000, 'f', 1) << " s)" << Qt::endl;
                 return counts;
             };
             const auto add = [&](Row r) {
                 r.backend = backend;
-                err << r.workload << " " << r.size << " (" << backend << "): " << QString::number(r.median, 'f', 1)
-                    << " ms vs " << QString::number(r.baseline, 'f', 1) << " ms" << Qt::endl;
+                err << r.workload << " " << r.size << " (" << backend
+                    << "): " << QString::number(r.median, 'f', 1) << " ms vs "
+                    << QString::number(r.baseline, 'f', 1) << " ms" << Qt::endl;
                 rows << r;
             };
 
@@ -753,8 +1020,16 @@ int main(int argc, char *argv[])
                 add(headList(bench, households, roundCount));
             if (wanted(5))
                 add(allHeadsPdf(bench, households, roundCount));
-            if (wanted(6))
+            if (wanted(6)) {
                 add(startUp(bench, roundCount));
+                if (!display.isEmpty())
+                    add(startUp(bench, roundCount, display));
+            }
+            if (wanted(7))
+                for (const Row &r : backupAndRestore(bench, households, roundCount))
+                    add(r);
+            if (wanted(8))
+                add(integrity(bench, households, roundCount));
             if (wanted(9))
                 for (const Row &r : summary(bench, households, roundCount))
                     add(r);
@@ -769,20 +1044,23 @@ int main(int argc, char *argv[])
             const Row searchAtLarge = searches(bench, large.persons, roundCount);
             const Row probeAtLarge = searches(bench, large.persons, roundCount, probe);
             add(searchAtLarge);
-            // The program's own time at the large size against the small; the baseline column
-            // holds the small size's time.
+            // The program's own time at the large size against the small, for a prefix that finds
+            // the same persons at both; the baseline column holds the small size's time.
             const QString sizes = QStringLiteral("%1 vs %2 persons").arg(large.persons).arg(small.persons);
-            add({QStringLiteral("3 search growth, 1 in 1000 found"), sizes, QString(), searchAtLarge.median,
-                 searchAtSmall.median, QStringLiteral("≤ 2"), QString()});
-            add({QStringLiteral("3 search growth, same persons found"), sizes, QString(),
-                 probeAtLarge.median, probeAtSmall.median, QStringLiteral("≤ 2"), QString()});
+            add({QStringLiteral("3 search growth, same persons found"),
+                 sizes,
+                 QString(),
+                 probeAtLarge.median,
+                 probeAtSmall.median,
+                 {1.5}});
         }
     } catch (const std::exception &e) {
         err << "bench failed: " << e.what() << Qt::endl;
         printTable(rows);
         return 1;
     }
-    out << "\nRegister: " << households << " households; " << roundCount << " rounds per workload; medians.\n\n";
+    out << "\nRegister: " << households << " households; " << roundCount
+        << " rounds per workload; medians.\n\n";
     printTable(rows);
     return 0;
 }

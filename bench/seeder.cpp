@@ -10,8 +10,8 @@
 namespace {
 // Ten letters at each of the first three places: 1,000 prefixes, evenly drawn.
 const char prefixLetters[] = "ABDHIKMNRS";
-const char *const syllables[] = {"AH", "MAD", "LI", "NA", "RI", "SU", "FA", "ZA", "KAR", "DIN", "YAH", "MI",
-                                 "RA", "HIM", "SAL", "WAN", "TI", "NUR", "JA", "LAH"};
+const char *const syllables[] = {"AH",  "MAD", "LI", "NA",  "RI",  "SU",  "FA", "ZA",  "KAR", "DIN",
+                                 "YAH", "MI",  "RA", "HIM", "SAL", "WAN", "TI", "NUR", "JA",  "LAH"};
 const char *const heirRelations[] = {"ISTERI", "ANAK", "ANAK", "ANAK", "IBU"};
 constexpr int ChunkRows = 200;
 
@@ -29,14 +29,24 @@ QString personName(QRandomGenerator &random)
     return name;
 }
 
-QString personIc(int person) { return QStringLiteral("%1").arg(600101000000LL + person * 7LL, 12, 10, QChar(u'0')); }
+// Typed as the pages take them, with their two hyphens.
+QString personIc(int person)
+{
+    const QString digits = QStringLiteral("%1").arg(600101000000LL + person * 7LL, 12, 10, QChar(u'0'));
+    return digits.left(6) + u'-' + digits.mid(6, 2) + u'-' + digits.mid(8);
+}
 } // namespace
 
-QString Seeder::headIc(int household) { return personIc(household * 6); }
-
-void Seeder::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows) const
+QString Seeder::headIc(int household)
 {
-    const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')');
+    return personIc(household * 6);
+}
+
+void Seeder::insertRows(const QString &table, const QStringList &columns,
+                        const QList<QVariantList> &rows) const
+{
+    const QString one =
+        QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')');
     for (qsizetype start = 0; start < rows.size(); start += ChunkRows) {
         const qsizetype n = std::min<qsizetype>(ChunkRows, rows.size() - start);
         QSqlQuery q = m_db.prepare(QStringLiteral("insert into `%1` (%2) values %3")
@@ -53,7 +63,8 @@ Seeder::Counts Seeder::grow(int households, int persons) const
     const int year = Clock::today().year();
     const QString today = DateText::shortDate(Clock::today());
     const QString registered = DateText::iso(Clock::today());
-    const QStringList yearsBack = {QString::number(year - 2), QString::number(year - 1), QString::number(year)};
+    const QStringList yearsBack = {QString::number(year - 2), QString::number(year - 1),
+                                   QString::number(year)};
     const auto count = [this](const QString &table) {
         QSqlQuery q = m_db.exec(QStringLiteral("select count(*) from ") + table);
         return q.next() ? q.value(0).toInt() : 0;
@@ -77,18 +88,18 @@ Seeder::Counts Seeder::grow(int households, int persons) const
         QRandomGenerator random(20261213u + quint32(h));
         const QString head = headIc(h);
         const int id = h + 1;
-        akaun.append({id, head, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')), QStringLiteral("0123456789"),
-                      QStringLiteral("NO %1 KAMPUNG BARU").arg(id), QStringLiteral("TAMBI"), QStringLiteral("SEL"),
-                      QStringLiteral("45000"), today, QString::number(year), QStringLiteral("AKTIF"), registered,
-                      QString()});
+        akaun.append({id, head, QStringLiteral("K%1").arg(id, 7, 10, QChar(u'0')),
+                      QStringLiteral("0123456789"), QStringLiteral("NO %1 KAMPUNG BARU").arg(id),
+                      QStringLiteral("TAMBI"), QStringLiteral("SEL"), QStringLiteral("45000"), today,
+                      QString::number(year), QStringLiteral("AKTIF"), registered, QString()});
         // The first households' heads and first heirs are found by the probe prefix at any size.
         const auto name = [&](bool probe) {
             const QString n = personName(random);
             return probe && h < ProbeHouseholds ? QLatin1String(ProbePrefix) + n.mid(3) : n;
         };
         const QString headName = name(true);
-        ahli.append({head, id, headName, QString::number(30 + random.bounded(50)), QStringLiteral("KETUA"), today,
-                     QStringLiteral("0"), head});
+        ahli.append({head, id, headName, QString::number(30 + random.bounded(50)), QStringLiteral("KETUA"),
+                     today, QStringLiteral("0"), head});
         int heirs = random.bounded(6);
         if (persons > 0)
             heirs = std::min(heirs, persons - counts.persons - 1);
@@ -101,29 +112,31 @@ Seeder::Counts Seeder::grow(int households, int persons) const
             const Money before = balance;
             balance = balance + fee;
             income = income + fee;
-            transaksi.append({CashBook::seqnoText(++seqno), y + QStringLiteral("-01-15"), QStringLiteral("YRNT"),
-                              QStringLiteral("YURAN KHAIRAT TAHUNAN (SAMB)"), before.toDb(), fee.toDb(),
-                              balance.toDb(), QStringLiteral("ADMIN"), today, QStringLiteral("1"), y, headName,
-                              QString()});
+            transaksi.append({CashBook::seqnoText(++seqno), y + QStringLiteral("-01-15"),
+                              QStringLiteral("YRNT"), QStringLiteral("YURAN KHAIRAT TAHUNAN (SAMB)"),
+                              before.toDb(), fee.toDb(), balance.toDb(), QStringLiteral("ADMIN"), today,
+                              QStringLiteral("1"), y, headName, QString()});
         }
     }
     counts.ledgerRows += int(transaksi.size());
 
     insertRows(QStringLiteral("akaun"),
-               {"id", "iclink", "noahli", "notelefon", "alamatrumah", "bandar", "negeriid", "poskod", "lastyuran",
-                "tahunyuran", "statuskeahlianid", "tarikhdaftar", "catat"},
+               {"id", "iclink", "noahli", "notelefon", "alamatrumah", "bandar", "negeriid", "poskod",
+                "lastyuran", "tahunyuran", "statuskeahlianid", "tarikhdaftar", "catat"},
                akaun);
-    insertRows(QStringLiteral("ahli"),
-               {"nokadpengenalan", "akaunid", "nama", "umur", "pertalianid", "date_created", "generasi", "icketua"},
-               ahli);
+    insertRows(
+        QStringLiteral("ahli"),
+        {"nokadpengenalan", "akaunid", "nama", "umur", "pertalianid", "date_created", "generasi", "icketua"},
+        ahli);
     insertRows(QStringLiteral("transaksi"),
-               {"seqno", "tarikh", "kod", "keterangan", "bakiawal", "masuk", "bakiakhir", "usr", "masa", "bulan",
-                "tahun", "ahli", "bank"},
+               {"seqno", "tarikh", "kod", "keterangan", "bakiawal", "masuk", "bakiakhir", "usr", "masa",
+                "bulan", "tahun", "ahli", "bank"},
                transaksi);
-    m_db.exec(QStringLiteral("update params set jumlahmasuk = ?, bakisemasa = ?, last_seqno = ?, akaunid_last = ?, "
-                             "noahlilast = ?"),
-              {income.toDb(), balance.toDb(), seqno, counts.households,
-               QStringLiteral("%1").arg(counts.households, 7, 10, QChar(u'0'))});
+    m_db.exec(
+        QStringLiteral("update params set jumlahmasuk = ?, bakisemasa = ?, last_seqno = ?, akaunid_last = ?, "
+                       "noahlilast = ?"),
+        {income.toDb(), balance.toDb(), seqno, counts.households,
+         QStringLiteral("%1").arg(counts.households, 7, 10, QChar(u'0'))});
     guard.commit();
     return counts;
 }

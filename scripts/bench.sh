@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the bench on SQLite and on a throwaway MariaDB server of its own (own data folder, port
-# and socket under the build tree), stopping the server however the bench ends. Further
-# arguments go to the bench program (--households N, --rounds N, --payments N, --backends).
+# and socket under the build tree), and on a virtual X server with a window manager for the
+# start-up, stopping them however the bench ends. Further arguments go to the bench program
+# (--households N, --rounds N, --payments N, --backends, --workloads).
 set -uo pipefail
 build=${1:-build}
 shift || true
@@ -35,4 +36,33 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$root/$build/xdg-runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-"$root/$build/khairat_bench" "$@"
+# An X server with a window manager, for timing the start-up on a real display as well; the
+# display number follows the port, so that two benches on one machine do not meet.
+display_args=()
+if command -v Xvfb >/dev/null; then
+  display=":$((200 + port % 100))"
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$data/xvfb.log" 2>&1 &
+  xserver=$!
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+  done
+  wm=""
+  if command -v openbox >/dev/null; then
+    DISPLAY="$display" openbox >"$data/openbox.log" 2>&1 &
+    wm=$!
+    sleep 0.5
+  else
+    echo "openbox is not installed: the start-up on the X server runs without a window manager" >&2
+  fi
+  display_args=(--display "$display")
+  stop() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    kill "$xserver" 2>/dev/null
+    kill "$server" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$data"
+  }
+fi
+
+"$root/$build/khairat_bench" "${display_args[@]}" "$@"

@@ -5,6 +5,8 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
   qt6-l10n-tools qt6-tools-dev
   libqt6sql6-mysql libqt6sql6-sqlite libqt6svg6 qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libsodium-dev libqpdf-dev qpdf poppler-utils zlib1g-dev sqlite3
   mariadb-server mariadb-client openssl fonts-dejavu-core fonts-liberation xvfb xauth libgl-dev)
+# The bench times the start-up also on a virtual X server with a window manager.
+packages+=(openbox)
 # `make package` (file and dpkg-shlibdeps for the package's Depends) and the test of the installed
 # files: the two desktop validators, groff for the manual page.
 packages+=(file dpkg-dev desktop-file-utils appstream groff-base)

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QTextStream>
-#include <QTimer>
 
 namespace {
 bool isDataCommand(int argc, char *argv[])
@@ -86,12 +85,13 @@ int main(int argc, char *argv[])
 
     int rc = 0;
     {
-        // Creates the About box and the login window with it.
+        // Creates the login window with it; the pages come when first used.
         MainWindow window(context);
         messages.setParent(&window);
-        window.showMaximized();
-        // The login once the main window is on screen.
-        QTimer::singleShot(0, &window, &MainWindow::FormShow);
+        // The login first, so that the clerk can type at once; the main window comes up under
+        // it once it is on screen.
+        window.FormShow();
+        window.showMaximizedUnderLogin();
         rc = app.exec();
         messages.setParent(nullptr);
     }

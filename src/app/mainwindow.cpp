@@ -3,37 +3,38 @@
 #include "ui_mainwindow.h"
 
 #include "accessrules.h"
+#include "cashbook/expenditurepage.h"
+#include "cashbook/otherincomepage.h"
+#include "cashbook/positionpage.h"
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "deaths/deathpage.h"
 #include "deaths/deathpurgepage.h"
+#include "members/changeheadpage.h"
+#include "members/feepaymentpage.h"
+#include "members/headlistmodel.h"
 #include "members/headliststore.h"
 #include "members/heirdeletionpage.h"
-#include "members/changeheadpage.h"
 #include "members/heirpage.h"
 #include "members/heirsearchpage.h"
 #include "members/membersearchpage.h"
 #include "members/newhouseholdpage.h"
-#include "cashbook/expenditurepage.h"
-#include "members/feepaymentpage.h"
-#include "cashbook/otherincomepage.h"
-#include "cashbook/positionpage.h"
+#include "members/notespage.h"
+#include "members/statuspage.h"
+#include "members/updatepage.h"
 #include "reports/deathreportpage.h"
 #include "reports/reportoutput.h"
 #include "reports/reportpreview.h"
 #include "reports/reportstore.h"
 #include "reports/reporttemplates.h"
 #include "reports/savefilechooser.h"
+#include "reports/spreadsheetexport.h"
 #include "reports/statusreportpage.h"
 #include "reports/transactionreportpage.h"
-#include "ui/failure.h"
-#include "ui/pagebuttons.h"
-#include "members/notespage.h"
-#include "members/statuspage.h"
-#include "members/updatepage.h"
-#include "reports/spreadsheetexport.h"
-#include "ui/messageservice.h"
 #include "startpage.h"
+#include "ui/failure.h"
+#include "ui/messageservice.h"
+#include "ui/pagebuttons.h"
 #include "users/userpage.h"
 
 #include <QApplication>
@@ -115,8 +116,14 @@ void dropFocusFromHiddenPages(QStackedWidget *stack)
 }
 } // namespace
 
-QString MainWindow::pageName(int index) { return QString::fromLatin1(pageTable[index].name); }
-QString MainWindow::pageHeading(int index) { return QString::fromLatin1(pageTable[index].heading); }
+QString MainWindow::pageName(int index)
+{
+    return QString::fromLatin1(pageTable[index].name);
+}
+QString MainWindow::pageHeading(int index)
+{
+    return QString::fromLatin1(pageTable[index].heading);
+}
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
     : QMainWindow(parent), m_context(context), ui(new Ui::MainWindow)
@@ -133,9 +140,17 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     connect(ui->TC, &QStackedWidget::currentChanged, this, &MainWindow::TCChange);
 }
 
-MainWindow::~MainWindow() { delete ui; }
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
 
-QStackedWidget *MainWindow::pages() const { return ui->TC; }
+QStackedWidget *MainWindow::pages()
+{
+    for (int i = 0; i < PageCount; ++i)
+        ensurePage(i);
+    return ui->TC;
+}
 
 void MainWindow::enableEntriesForLevel(const QString &level)
 {
@@ -146,87 +161,97 @@ void MainWindow::enableEntriesForLevel(const QString &level)
 
 void MainWindow::createPages()
 {
-    // Each page is made under the stack: one made alone and put there afterwards would have all
-    // its widgets styled a second time, which costs the start-up most of its time.
-    auto *household = new NewHouseholdPage(m_context, ui->TC);
-    auto *heirs = new HeirPage(m_context, ui->TC);
+    // No page is made now, so that the login shows at once: each is made the first time it is
+    // shown or asked for (ensurePage), the start page when the window is first shown. Until then
+    // its place in the stack holds an empty stand-in without a name.
     for (int i = 0; i < PageCount; ++i) {
-        QWidget *page = nullptr;
-        switch (i) {
-        case tc_mula:
-            page = new StartPage(m_context.settings, ui->TC);
-            break;
-        case tc_ahlibaru:
-            page = household;
-            break;
-        case tc_waris:
-            page = heirs;
-            break;
-        case tc_bayaryuran:
-            page = new FeePaymentPage(m_context, ui->TC);
-            break;
-        case tc_masuk:
-            page = new OtherIncomePage(m_context, ui->TC);
-            break;
-        case tc_keluar:
-            page = new ExpenditurePage(m_context, ui->TC);
-            break;
-        case tc_duitsemasa:
-            page = new PositionPage(m_context, ui->TC);
-            break;
-        case tc_rep_aktif:
-            page = new StatusReportPage(m_context, ui->TC);
-            break;
-        case tc_rep_mati:
-            page = new DeathReportPage(m_context, ui->TC);
-            break;
-        case tc_lap_transaksi:
-            page = new TransactionReportPage(m_context, ui->TC);
-            break;
-        case tc_adduser:
-            page = new UserPage(m_context, ui->TC);
-            break;
-        case tc_ubh_ahli: {
-            auto *update = new UpdatePage(m_context, ui->TC);
-            connect(update, &UpdatePage::historyRequested, this,
-                    [this](const QString &ic) { showHistory(QStringLiteral("bt_sejarahubah"), ic); });
-            page = update;
-            break;
-        }
-        case tc_padam:
-            page = new HeirDeletionPage(m_context, ui->TC);
-            break;
-        case tc_ubahstatus:
-            page = new StatusPage(m_context, ui->TC);
-            break;
-        case tc_ct:
-            page = new NotesPage(m_context, ui->TC);
-            break;
-        case tc_cari: {
-            auto *search = new MemberSearchPage(m_context, ui->TC);
-            connect(search, &MemberSearchPage::historyRequested, this,
-                    [this](const QString &ic) { showHistory(QStringLiteral("bt_sejarahcari"), ic); });
-            page = search;
-            break;
-        }
-        case tc_cariwaris:
-            page = new HeirSearchPage(m_context, ui->TC);
-            break;
-        case tc_tukar:
-            page = new ChangeHeadPage(m_context, ui->TC);
-            break;
-        case tc_mati:
-            page = new DeathPage(m_context, ui->TC);
-            break;
-        case tc_note:
-            page = new DeathPurgePage(m_context, ui->TC);
-            break;
-        default:
-            page = placeholderPage(i);
-            break;
-        }
-        ui->TC->addWidget(page);
+        auto *standIn = new QWidget(ui->TC);
+        m_unbuilt[i] = standIn;
+        ui->TC->addWidget(standIn);
     }
+    // Before any other listener, so that they all meet the page itself.
+    connect(ui->TC, &QStackedWidget::currentChanged, this, [this](int index) { ensurePage(index); });
+}
+
+QWidget *MainWindow::buildPage(int index)
+{
+    // Each page is made under the stack: one made alone and put there afterwards would have all
+    // its widgets styled a second time.
+    switch (index) {
+    case tc_mula:
+        return new StartPage(m_context.settings, ui->TC);
+    case tc_ahlibaru:
+        return new NewHouseholdPage(m_context, ui->TC);
+    case tc_waris:
+        return new HeirPage(m_context, ui->TC);
+    case tc_bayaryuran:
+        return new FeePaymentPage(m_context, ui->TC);
+    case tc_masuk:
+        return new OtherIncomePage(m_context, ui->TC);
+    case tc_keluar:
+        return new ExpenditurePage(m_context, ui->TC);
+    case tc_duitsemasa:
+        return new PositionPage(m_context, ui->TC);
+    case tc_rep_aktif:
+        return new StatusReportPage(m_context, ui->TC);
+    case tc_rep_mati:
+        return new DeathReportPage(m_context, ui->TC);
+    case tc_lap_transaksi:
+        return new TransactionReportPage(m_context, ui->TC);
+    case tc_adduser:
+        return new UserPage(m_context, ui->TC);
+    case tc_ubh_ahli: {
+        auto *update = new UpdatePage(m_context, ui->TC);
+        connect(update, &UpdatePage::historyRequested, this,
+                [this](const QString &ic) { showHistory(QStringLiteral("bt_sejarahubah"), ic); });
+        return update;
+    }
+    case tc_padam:
+        return new HeirDeletionPage(m_context, ui->TC);
+    case tc_ubahstatus:
+        return new StatusPage(m_context, ui->TC);
+    case tc_ct:
+        return new NotesPage(m_context, ui->TC);
+    case tc_cari: {
+        auto *search = new MemberSearchPage(m_context, ui->TC);
+        connect(search, &MemberSearchPage::historyRequested, this,
+                [this](const QString &ic) { showHistory(QStringLiteral("bt_sejarahcari"), ic); });
+        return search;
+    }
+    case tc_cariwaris:
+        return new HeirSearchPage(m_context, ui->TC);
+    case tc_tukar:
+        return new ChangeHeadPage(m_context, ui->TC);
+    case tc_mati:
+        return new DeathPage(m_context, ui->TC);
+    case tc_note:
+        return new DeathPurgePage(m_context, ui->TC);
+    default:
+        return placeholderPage(index);
+    }
+}
+
+QWidget *MainWindow::ensurePage(int index)
+{
+    if (index < 0 || index >= PageCount)
+        return nullptr;
+    QWidget *standIn = m_unbuilt[index];
+    const int at = standIn ? ui->TC->indexOf(standIn) : -1;
+    if (at < 0)
+        return ui->TC->widget(index); // made already, or its place taken by another widget
+    m_unbuilt[index] = nullptr;
+    QWidget *page = buildPage(index);
+    {
+        // The page takes the stand-in's place, shown if it was: nobody hears of the swap.
+        const QSignalBlocker quiet(ui->TC);
+        const bool shown = ui->TC->currentWidget() == standIn;
+        ui->TC->insertWidget(at, page);
+        if (shown)
+            ui->TC->setCurrentWidget(page);
+        ui->TC->removeWidget(standIn);
+    }
+    delete standIn;
+    return page;
 }
 
 QWidget *MainWindow::placeholderPage(int index)
@@ -289,9 +314,10 @@ void MainWindow::runEntry(const QString &entry)
     const AccessRules::EntryRule *rule = AccessRules::find(entry);
     if (rule->page == AccessRules::NoPage)
         return;
+    // Made first: the start page is already the current index before it is first made.
+    QWidget *page = ensurePage(rule->page);
     ui->TC->setCurrentIndex(rule->page);
 
-    QWidget *page = ui->TC->widget(rule->page);
     const auto setToday = [page](const char *name) {
         if (auto *edit = page->findChild<QDateTimeEdit *>(QString::fromLatin1(name)))
             edit->setDate(Clock::today());
@@ -336,37 +362,127 @@ void MainWindow::focusFirstField(QWidget *page)
     }
 }
 
-void MainWindow::MenuItem3Click() { runEntry(QStringLiteral("MenuItem3")); }
-void MainWindow::MenuItem6Click() { runEntry(QStringLiteral("MenuItem6")); }
-void MainWindow::MenuItem7Click() { runEntry(QStringLiteral("MenuItem7")); }
-void MainWindow::MenuItem18Click() { runEntry(QStringLiteral("MenuItem18")); }
-void MainWindow::MenuItem21Click() { runEntry(QStringLiteral("MenuItem21")); }
-void MainWindow::MenuItem9Click() { runEntry(QStringLiteral("MenuItem9")); }
-void MainWindow::MenuItem13Click() { runEntry(QStringLiteral("MenuItem13")); }
-void MainWindow::MenuItem16Click() { runEntry(QStringLiteral("MenuItem16")); }
-void MainWindow::MenuItem23Click() { runEntry(QStringLiteral("MenuItem23")); }
-void MainWindow::MenuItem32Click() { runEntry(QStringLiteral("MenuItem32")); }
-void MainWindow::MenuItem17Click() { runEntry(QStringLiteral("MenuItem17")); }
-void MainWindow::MenuItem24Click() { runEntry(QStringLiteral("MenuItem24")); }
-void MainWindow::MenuItem27Click() { runEntry(QStringLiteral("MenuItem27")); }
-void MainWindow::MenuItem11Click() { runEntry(QStringLiteral("MenuItem11")); }
-void MainWindow::MenuItem14Click() { runEntry(QStringLiteral("MenuItem14")); }
-void MainWindow::MenuItem29Click() { runEntry(QStringLiteral("MenuItem29")); }
-void MainWindow::MenuItem30Click() { runEntry(QStringLiteral("MenuItem30")); }
+void MainWindow::MenuItem3Click()
+{
+    runEntry(QStringLiteral("MenuItem3"));
+}
+void MainWindow::MenuItem6Click()
+{
+    runEntry(QStringLiteral("MenuItem6"));
+}
+void MainWindow::MenuItem7Click()
+{
+    runEntry(QStringLiteral("MenuItem7"));
+}
+void MainWindow::MenuItem18Click()
+{
+    runEntry(QStringLiteral("MenuItem18"));
+}
+void MainWindow::MenuItem21Click()
+{
+    runEntry(QStringLiteral("MenuItem21"));
+}
+void MainWindow::MenuItem9Click()
+{
+    runEntry(QStringLiteral("MenuItem9"));
+}
+void MainWindow::MenuItem13Click()
+{
+    runEntry(QStringLiteral("MenuItem13"));
+}
+void MainWindow::MenuItem16Click()
+{
+    runEntry(QStringLiteral("MenuItem16"));
+}
+void MainWindow::MenuItem23Click()
+{
+    runEntry(QStringLiteral("MenuItem23"));
+}
+void MainWindow::MenuItem32Click()
+{
+    runEntry(QStringLiteral("MenuItem32"));
+}
+void MainWindow::MenuItem17Click()
+{
+    runEntry(QStringLiteral("MenuItem17"));
+}
+void MainWindow::MenuItem24Click()
+{
+    runEntry(QStringLiteral("MenuItem24"));
+}
+void MainWindow::MenuItem27Click()
+{
+    runEntry(QStringLiteral("MenuItem27"));
+}
+void MainWindow::MenuItem11Click()
+{
+    runEntry(QStringLiteral("MenuItem11"));
+}
+void MainWindow::MenuItem14Click()
+{
+    runEntry(QStringLiteral("MenuItem14"));
+}
+void MainWindow::MenuItem29Click()
+{
+    runEntry(QStringLiteral("MenuItem29"));
+}
+void MainWindow::MenuItem30Click()
+{
+    runEntry(QStringLiteral("MenuItem30"));
+}
 
-void MainWindow::Rectangle11Click() { runEntry(QStringLiteral("Rectangle11")); }
-void MainWindow::Rectangle17Click() { runEntry(QStringLiteral("Rectangle17")); }
-void MainWindow::Rectangle15Click() { runEntry(QStringLiteral("Rectangle15")); }
-void MainWindow::Rectangle14Click() { runEntry(QStringLiteral("Rectangle14")); }
-void MainWindow::Rectangle42Click() { runEntry(QStringLiteral("Rectangle42")); }
-void MainWindow::Rectangle13Click() { runEntry(QStringLiteral("Rectangle13")); }
-void MainWindow::Rectangle12Click() { runEntry(QStringLiteral("Rectangle12")); }
-void MainWindow::Rectangle19Click() { runEntry(QStringLiteral("Rectangle19")); }
-void MainWindow::Rectangle37Click() { runEntry(QStringLiteral("Rectangle37")); }
-void MainWindow::Rectangle21Click() { runEntry(QStringLiteral("Rectangle21")); }
-void MainWindow::Rectangle24Click() { runEntry(QStringLiteral("Rectangle24")); }
-void MainWindow::Rectangle25Click() { runEntry(QStringLiteral("Rectangle25")); }
-void MainWindow::Rectangle27Click() { runEntry(QStringLiteral("Rectangle27")); }
+void MainWindow::Rectangle11Click()
+{
+    runEntry(QStringLiteral("Rectangle11"));
+}
+void MainWindow::Rectangle17Click()
+{
+    runEntry(QStringLiteral("Rectangle17"));
+}
+void MainWindow::Rectangle15Click()
+{
+    runEntry(QStringLiteral("Rectangle15"));
+}
+void MainWindow::Rectangle14Click()
+{
+    runEntry(QStringLiteral("Rectangle14"));
+}
+void MainWindow::Rectangle42Click()
+{
+    runEntry(QStringLiteral("Rectangle42"));
+}
+void MainWindow::Rectangle13Click()
+{
+    runEntry(QStringLiteral("Rectangle13"));
+}
+void MainWindow::Rectangle12Click()
+{
+    runEntry(QStringLiteral("Rectangle12"));
+}
+void MainWindow::Rectangle19Click()
+{
+    runEntry(QStringLiteral("Rectangle19"));
+}
+void MainWindow::Rectangle37Click()
+{
+    runEntry(QStringLiteral("Rectangle37"));
+}
+void MainWindow::Rectangle21Click()
+{
+    runEntry(QStringLiteral("Rectangle21"));
+}
+void MainWindow::Rectangle24Click()
+{
+    runEntry(QStringLiteral("Rectangle24"));
+}
+void MainWindow::Rectangle25Click()
+{
+    runEntry(QStringLiteral("Rectangle25"));
+}
+void MainWindow::Rectangle27Click()
+{
+    runEntry(QStringLiteral("Rectangle27"));
+}
 
 // The reports below run without a page; each run reads the register afresh.
 namespace {
@@ -417,9 +533,18 @@ void MainWindow::MenuItem2Click()
     ReportOutput::preview(m_context, ReportTemplates::withoutHeirs(), std::move(*rows), this);
 }
 
-void MainWindow::Rectangle23Click() { MenuItem33Click(); }
-void MainWindow::Rectangle33Click() { MenuItem2Click(); }
-void MainWindow::Rectangle39Click() { ExportTableToExcel(); } // spreadsheet export
+void MainWindow::Rectangle23Click()
+{
+    MenuItem33Click();
+}
+void MainWindow::Rectangle33Click()
+{
+    MenuItem2Click();
+}
+void MainWindow::Rectangle39Click()
+{
+    ExportTableToExcel();
+} // spreadsheet export
 
 void MainWindow::get_ahli(const QString &which)
 {
@@ -433,37 +558,23 @@ void MainWindow::get_ahli(const QString &which)
     for (const HeadListTarget &target : headListTargets) {
         if (which != QLatin1String(target.which))
             continue;
-        QWidget *page = ui->TC->widget(target.page);
+        QWidget *page = ensurePage(target.page);
         auto *combo = page ? page->findChild<QComboBox *>(QString::fromLatin1(target.combo)) : nullptr;
         if (!combo)
             return;
         combo->clear();
         // The page hears of the emptied list, not of each entry added; nothing is chosen after.
         const QSignalBlocker quiet(combo);
-        // The entries go in with their item data in one insertion: one by one, each entry and
-        // each of its data would be announced to the list on its own.
-        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model())) {
-            QList<QStandardItem *> items;
-            items.reserve(heads.size());
-            for (const HeadListStore::Head &head : heads) {
-                auto *item = new QStandardItem(target.longForm ? HeadListStore::longEntry(head)
-                                                               : HeadListStore::shortEntry(head));
-                item->setData(head.ic, HeadListStore::IcRole);
-                item->setData(head.akaunid, HeadListStore::AkaunIdRole);
-                item->setData(head.nama, HeadListStore::NameRole);
-                items.append(item);
-            }
-            model->invisibleRootItem()->appendRows(items);
-        } else {
-            for (const HeadListStore::Head &head : heads) {
-                combo->addItem(target.longForm ? HeadListStore::longEntry(head) : HeadListStore::shortEntry(head));
-                const int i = combo->count() - 1;
-                combo->setItemData(i, head.ic, HeadListStore::IcRole);
-                combo->setItemData(i, head.akaunid, HeadListStore::AkaunIdRole);
-                combo->setItemData(i, head.nama, HeadListStore::NameRole);
-            }
+        // The heads go to the list as read, in one change; each entry's text is made when the
+        // list shows it.
+        auto *model = qobject_cast<HeadListModel *>(combo->model());
+        if (!model) {
+            model = new HeadListModel(combo);
+            combo->setModel(model);
         }
+        model->setHeads(std::move(heads), target.longForm);
         combo->setCurrentIndex(-1);
+        return;
     }
 }
 
@@ -486,4 +597,7 @@ void MainWindow::TCChange()
 }
 
 // Reads the register afresh each time; one export at a time.
-void MainWindow::ExportTableToExcel() { m_export->ExportTableToExcel(); }
+void MainWindow::ExportTableToExcel()
+{
+    m_export->ExportTableToExcel();
+}

@@ -3,6 +3,8 @@
 #include "ui/appcontext.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
 #include <functional>
 
 namespace Ui {
@@ -46,7 +48,9 @@ public:
     ~MainWindow() override;
 
     AppContext &context() { return m_context; }
-    QStackedWidget *pages() const;
+    // The page stack TC with every page made: for callers that look pages up by index or name.
+    // The window itself makes each page when it is first shown or filled.
+    QStackedWidget *pages();
     // The object name and heading of each page, by index.
     static QString pageName(int index);
     static QString pageHeading(int index);
@@ -58,11 +62,15 @@ public:
     // of head. Another value reads the heads and fills nothing.
     void get_ahli(const QString &which);
 
-    // The About box TForm2 and the login window TFlogin, created once with the main window.
-    AboutBox *aboutBox() const { return m_about; }
+    // The login window TFlogin, created once with the main window, and the About box TForm2,
+    // created once when first asked for.
+    AboutBox *aboutBox();
     LoginWindow *loginWindow() const { return m_login; }
-    // Shows the login modally; the main window is usable only after it closes.
+    // Shows the login modally; the main window is usable only after it closes. It may come
+    // before the main window is shown: the login stays over it.
     void FormShow();
+    // Shows the main window maximized once the login is on screen (at once when it is not shown).
+    void showMaximizedUnderLogin();
 
     // How the clerk picks the backup folder and the file to restore; tests answer in place of
     // the dialogs. An empty answer cancels.
@@ -139,6 +147,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpFrame();
@@ -150,10 +160,14 @@ private:
     bool admits(const QString &entry);
     void focusFirstField(QWidget *page);
     void createPages();
+    QWidget *buildPage(int index);
+    // The page at the index, made now if it was not yet.
+    QWidget *ensurePage(int index);
     void connectDataEntries();
     // Runs one long database task with the status bar's label and progress bar, the window
     // answering meanwhile; the bar and label are at rest afterwards, also after a failure.
-    void withProgress(const QString &label, const std::function<void(const std::function<void(qint64, qint64)> &)> &work);
+    void withProgress(const QString &label,
+                      const std::function<void(const std::function<void(qint64, qint64)> &)> &work);
     QWidget *placeholderPage(int index);
 
     AppContext &m_context;
@@ -161,4 +175,6 @@ private:
     AboutBox *m_about = nullptr;
     LoginWindow *m_login = nullptr;
     SpreadsheetExport *m_export = nullptr;
+    // The empty stand-ins of the pages not made yet, by index.
+    std::array<QPointer<QWidget>, PageCount> m_unbuilt;
 };

@@ -13,6 +13,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 void MainWindow::setUpFrame()
@@ -57,8 +59,8 @@ void MainWindow::setUpFrame()
     m_export = new SpreadsheetExport(m_context, this, label, progress, this);
     m_export->setObjectName(QStringLiteral("SpreadsheetExport"));
 
-    // Created once, in this order after the main window, and shown again and again.
-    m_about = new AboutBox(this);
+    // Created once after the main window and shown again and again; the About box waits until it
+    // is first asked for, so that the login comes up sooner.
     m_login = new LoginWindow(m_context, *this, this);
 
     connect(ui->MenuItem31, &QAction::triggered, this, &MainWindow::MenuItem31Click);
@@ -75,8 +77,41 @@ void MainWindow::setUpFrame()
 // one is open, and the handlers can be driven from tests.
 void MainWindow::FormShow()
 {
+    // With the main window's own native window made, the desktop keeps the login over it even
+    // when the main window is shown after the login.
+    winId();
     m_login->setPage(LoginWindow::LoginPage);
+    // Before the main window is shown the login cannot be centred on it: it goes where the
+    // maximized main window's middle will be, the middle of the screen's free area.
+    if (!isVisible())
+        if (const QScreen *s = screen())
+            m_login->move(s->availableGeometry().center() - m_login->rect().center());
     m_login->show();
+}
+
+void MainWindow::showMaximizedUnderLogin()
+{
+    if (m_login->isVisible())
+        m_login->installEventFilter(this); // see eventFilter()
+    else
+        showMaximized();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The login's first paint: it is on screen, the clerk can type; the main window follows.
+    if (watched == m_login && event->type() == QEvent::Paint) {
+        m_login->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::showMaximized);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+AboutBox *MainWindow::aboutBox()
+{
+    if (!m_about)
+        m_about = new AboutBox(this);
+    return m_about;
 }
 
 void MainWindow::MenuItem31Click()
@@ -87,7 +122,7 @@ void MainWindow::MenuItem31Click()
 
 void MainWindow::Rectangle29Click()
 {
-    m_about->show();
+    aboutBox()->show();
 }
 
 void MainWindow::MenuItem4Click()
@@ -98,6 +133,13 @@ void MainWindow::MenuItem4Click()
 void MainWindow::Rectangle31Click()
 {
     emit terminateRequested();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // The page on show is made with the window, not before.
+    ensurePage(ui->TC->currentIndex());
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -2,11 +2,20 @@
 
 #include <QRegularExpression>
 
-QString DateText::iso(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString DateText::iso(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString DateText::shortDateFormat(const QLocale &locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QString given = locale.dateFormat(QLocale::ShortFormat);
+    // Asked for again and again with the same locale (each date of a grid, each posting): the
+    // last format worked out is kept, so that the three replacements run once per locale.
+    thread_local QString lastGiven, lastFormat;
+    if (!lastGiven.isNull() && given == lastGiven)
+        return lastFormat;
+    QString format = given;
     // Many short formats keep two year digits and so lose the century, and some drop the
     // leading zero of the day or month: dates in a column must line up.
     // Compiled once: a ledger posting formats dates and times over and over.
@@ -17,6 +26,8 @@ QString DateText::shortDateFormat(const QLocale &locale)
         format.replace(years, QStringLiteral("yyyy"));
     format.replace(day, QStringLiteral("dd"));
     format.replace(month, QStringLiteral("MM"));
+    lastGiven = given;
+    lastFormat = format;
     return format;
 }
 

@@ -2,9 +2,12 @@
 
 QList<HeadListStore::Head> HeadListStore::heads() const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid from ahli "
-                                           "where pertalianid = ? ORDER BY nama"),
-                            {QStringLiteral("KETUA")});
+    // Read once, front to back: the rows are not kept a second time in the result.
+    QSqlQuery q = m_db.prepare(QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid from ahli "
+                                              "where pertalianid = ? ORDER BY nama"));
+    q.setForwardOnly(true);
+    q.addBindValue(QStringLiteral("KETUA"));
+    Database::execPrepared(q);
     QList<Head> list;
     while (q.next())
         list.append({q.value(0).toString(), q.value(2).toString(), q.value(1).toString()});

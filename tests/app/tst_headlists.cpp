@@ -1,7 +1,9 @@
-#include "ui/appcontext.h"
 #include "app/mainwindow.h"
 #include "members/headliststore.h"
 #include "support/pagedesk.h"
+#include "support/recordingmessageservice.h"
+#include "support/testdatabase.h"
+#include "ui/appcontext.h"
 #include "ui/failure.h"
 
 #include <QComboBox>
@@ -20,6 +22,7 @@ private slots:
     void emptyRegisterEmptiesTheList();
     void otherArgumentFillsNothing();
     void failureKeepsOldEntries();
+    void filledListTakesEntriesLikeAnyList();
 };
 
 namespace {
@@ -82,11 +85,16 @@ void TestHeadLists::everyHeadByNameInItsForm_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("longForm");
-    QTest::newRow("1 heirs") << "1" << "cb_ketua" << int(MainWindow::tc_waris) << true;
-    QTest::newRow("2 update") << "2" << "cb_ubah" << int(MainWindow::tc_ubh_ahli) << false;
-    QTest::newRow("3 status") << "3" << "cb_status" << int(MainWindow::tc_ubahstatus) << false;
-    QTest::newRow("4 fees") << "4" << "c_icketua" << int(MainWindow::tc_bayaryuran) << false;
-    QTest::newRow("5 change of head") << "5" << "cbox_ketua" << int(MainWindow::tc_tukar) << true;
+    QTest::newRow("1 heirs") << "1"
+                             << "cb_ketua" << int(MainWindow::tc_waris) << true;
+    QTest::newRow("2 update") << "2"
+                              << "cb_ubah" << int(MainWindow::tc_ubh_ahli) << false;
+    QTest::newRow("3 status") << "3"
+                              << "cb_status" << int(MainWindow::tc_ubahstatus) << false;
+    QTest::newRow("4 fees") << "4"
+                            << "c_icketua" << int(MainWindow::tc_bayaryuran) << false;
+    QTest::newRow("5 change of head") << "5"
+                                      << "cbox_ketua" << int(MainWindow::tc_tukar) << true;
 }
 
 void TestHeadLists::everyHeadByNameInItsForm()
@@ -98,11 +106,15 @@ void TestHeadLists::everyHeadByNameInItsForm()
 
     Desk d(KHAIRAT_BACKEND());
     // Heirs are never listed; heads are, whatever the household's status.
-    d.addHousehold(57, QStringLiteral("AKTIF"), QStringLiteral("800101-10-1234"), QStringLiteral("ZULKIFLI O'NEIL"),
+    d.addHousehold(57, QStringLiteral("AKTIF"), QStringLiteral("800101-10-1234"),
+                   QStringLiteral("ZULKIFLI O'NEIL"),
                    {{QStringLiteral("050505-10-0001"), QStringLiteral("AISYAH BINTI ZULKIFLI")}});
-    d.addHousehold(3, QStringLiteral("TIDAK AKTIF"), QStringLiteral("600202-08-2222"), QStringLiteral("MAT SALLEH"));
-    d.addHousehold(120, QStringLiteral("MATI"), QStringLiteral("700303-05-3333"), QStringLiteral("SITI AMINAH"));
-    d.addHousehold(8, QStringLiteral("AKTIF"), QStringLiteral("710404-06-4444"), QStringLiteral("SITI AMINAH"),
+    d.addHousehold(3, QStringLiteral("TIDAK AKTIF"), QStringLiteral("600202-08-2222"),
+                   QStringLiteral("MAT SALLEH"));
+    d.addHousehold(120, QStringLiteral("MATI"), QStringLiteral("700303-05-3333"),
+                   QStringLiteral("SITI AMINAH"));
+    d.addHousehold(8, QStringLiteral("AKTIF"), QStringLiteral("710404-06-4444"),
+                   QStringLiteral("SITI AMINAH"),
                    {{QStringLiteral("990909-10-0002"), QStringLiteral("ABDUL BIN AHMAD")}});
     d.addHousehold(9, QString(), QStringLiteral("520606-01-5555"), QStringLiteral("AHMAD BIN ALI"));
     fillStale(d);
@@ -182,6 +194,42 @@ void TestHeadLists::failureKeepsOldEntries()
     // A plain cause; the statement and the driver's text go to the log only.
     QCOMPARE(d.messages.last(), Failure::databaseError());
     QCOMPARE(entries(d.combo("cb_ubah")), QStringList{"800101-10-1234 / ABU"});
+}
+
+// A filled list is still a combo box's list to the pages: entries added, changed, found and
+// removed one by one; an entry added without item data has none.
+void TestHeadLists::filledListTakesEntriesLikeAnyList()
+{
+    Desk d(KHAIRAT_BACKEND());
+    d.addHousehold(1, QStringLiteral("AKTIF"), QStringLiteral("800101-10-1234"), QStringLiteral("ABU"));
+    d.addHousehold(2, QStringLiteral("AKTIF"), QStringLiteral("700202-10-2222"), QStringLiteral("BAKAR"));
+    d.window->get_ahli(QStringLiteral("5"));
+    QComboBox *combo = d.combo("cbox_ketua");
+    QCOMPARE(entries(combo), (QStringList{"800101-10-1234 / ABU | 1", "700202-10-2222 / BAKAR | 2"}));
+    QCOMPARE(combo->itemData(1, HeadListStore::NameRole).toString(), QStringLiteral("BAKAR"));
+    QCOMPARE(combo->findData(QStringLiteral("700202-10-2222"), HeadListStore::IcRole), 1);
+
+    combo->addItem(QStringLiteral("600303-10-3333 / CHE"));
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(2), QStringLiteral("600303-10-3333 / CHE"));
+    QVERIFY(!combo->itemData(2, HeadListStore::IcRole).isValid());
+    QVERIFY(!combo->itemData(2, HeadListStore::NameRole).isValid());
+    combo->setItemData(2, QStringLiteral("600303-10-3333"), HeadListStore::IcRole);
+    combo->setItemData(2, 7, Qt::UserRole + 9);
+    QCOMPARE(combo->findData(QStringLiteral("600303-10-3333"), HeadListStore::IcRole), 2);
+    QCOMPARE(combo->itemData(2, Qt::UserRole + 9).toInt(), 7);
+
+    combo->setItemText(0, QStringLiteral("DIUBAH"));
+    combo->removeItem(1);
+    QCOMPARE(entries(combo), (QStringList{"DIUBAH", "600303-10-3333 / CHE"}));
+    QCOMPARE(combo->itemData(0, HeadListStore::IcRole).toString(), QStringLiteral("800101-10-1234"));
+    combo->setCurrentIndex(1);
+    QCOMPARE(combo->currentText(), QStringLiteral("600303-10-3333 / CHE"));
+
+    // Filled again, the list holds the register's heads only.
+    d.window->get_ahli(QStringLiteral("5"));
+    QCOMPARE(entries(combo), (QStringList{"800101-10-1234 / ABU | 1", "700202-10-2222 / BAKAR | 2"}));
+    QCOMPARE(combo->currentIndex(), -1);
 }
 
 QTEST_MAIN(TestHeadLists)

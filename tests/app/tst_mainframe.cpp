@@ -1,4 +1,5 @@
 #include "app/aboutbox.h"
+#include "app/accessrules.h"
 #include "app/dialogmessageservice.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -15,12 +16,14 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 // The main window's frame as the clerk sees it before and around the pages: caption, tool-bar
 // icons, the start page, the status bar and the About box.
@@ -42,6 +45,9 @@ private slots:
     void questionEnterAnswersNo();
     void pagesGrowWithTheWindow_data();
     void pagesGrowWithTheWindow();
+    void pagesMadeOnFirstUse_data();
+    void pagesMadeOnFirstUse();
+    void loginComesBeforeTheMainWindow();
 
 private:
     std::unique_ptr<TestDatabase> m_t;
@@ -352,6 +358,82 @@ void TestMainFrame::pagesGrowWithTheWindow()
              qPrintable(QStringLiteral("%1: %2 -> %3").arg(field).arg(narrow).arg(wide)));
     if (shortField)
         QCOMPARE(shortField->width(), shortNarrow);
+}
+
+void TestMainFrame::pagesMadeOnFirstUse_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("page");
+    for (const QList<AccessRules::EntryRule> *rules :
+         {&AccessRules::menuRules(), &AccessRules::toolBarRules()})
+        for (const AccessRules::EntryRule &rule : *rules)
+            if (rule.page != AccessRules::NoPage)
+                QTest::newRow(qPrintable(rule.entry)) << rule.entry << rule.page;
+}
+
+// The window comes up with its frame and the login only; a page is made when an entry first
+// shows it, in its place in the stack, and is the same page every time after.
+void TestMainFrame::pagesMadeOnFirstUse()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, page);
+    AppContext context = m_context;
+    context.session.userLevel = QStringLiteral("1");
+    MainWindow w(context);
+    w.enableEntriesForLevel(QStringLiteral("1"));
+    const QString name = MainWindow::pageName(page);
+    QVERIFY(w.loginWindow());
+    QVERIFY(!w.findChild<QWidget *>(name));
+    QVERIFY(!w.findChild<StartPage *>());
+    QVERIFY(!w.findChild<AboutBox *>());
+
+    // Every entry, also those the level gets only later: the pages are tested, not the levels.
+    auto *action = w.findChild<QAction *>(entry);
+    action->setEnabled(true);
+    action->trigger();
+    QWidget *made = w.findChild<QWidget *>(name);
+    QVERIFY(made);
+    auto *stack = qobject_cast<QStackedWidget *>(made->parentWidget());
+    QVERIFY(stack);
+    QCOMPARE(stack->count(), int(MainWindow::PageCount));
+    QCOMPARE(stack->indexOf(made), page);
+    QCOMPARE(stack->currentWidget(), made);
+    QVERIFY(made->isVisibleTo(&w));
+
+    stack->setCurrentIndex(MainWindow::tc_mula);
+    QVERIFY(qobject_cast<StartPage *>(stack->currentWidget()));
+    QCOMPARE(stack->indexOf(made), page);
+    action->trigger();
+    QCOMPARE(stack->currentWidget(), made);
+    QCOMPARE(w.findChildren<QWidget *>(name).size(), 1);
+}
+
+// The login shows before the main window, and stays over it once the main window is shown.
+void TestMainFrame::loginComesBeforeTheMainWindow()
+{
+    MainWindow w(m_context);
+    w.FormShow();
+    w.showMaximizedUnderLogin();
+    LoginWindow *login = w.loginWindow();
+    QVERIFY(login->isVisible());
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.findChild<StartPage *>());
+    QVERIFY(login->windowHandle());
+    QCOMPARE(login->windowHandle()->transientParent(), w.windowHandle());
+
+    QVERIFY(QTest::qWaitForWindowExposed(login));
+    // Where it stands over the maximized main window: the middle of the screen's free area.
+    QVERIFY((login->geometry().center() - w.screen()->availableGeometry().center()).manhattanLength() < 40);
+    QTRY_VERIFY(w.isVisible());
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(login->isVisible());
+    QVERIFY(login->isModal());
+    QCOMPARE(login->windowHandle()->transientParent(), w.windowHandle());
+    auto *start = w.findChild<StartPage *>();
+    QVERIFY(start);
+    QVERIFY(start->isVisible());
+    QVERIFY(!start->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
 }
 
 QTEST_MAIN(TestMainFrame)

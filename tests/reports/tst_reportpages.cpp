@@ -204,17 +204,16 @@ void TestReportPages::deathPageEnabling()
     QTest::keyClick(all, Qt::Key_Space);
     QVERIFY(!button->isEnabled());
 
-    // The caption names the folder the file goes to: the one in force when the page was made.
-    const QString made =
-        QDir::toNativeSeparators(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                     .filePath("khairatmati_xxxx.pdf"));
-    QCOMPARE(d.w<QRadioButton>("RadioButton2")->text(), QStringLiteral("Save to PDF (\"%1\")").arg(made));
-    Q_UNUSED(file);
+    // The caption names the folder the file goes to: the one in force when the page was made,
+    // on its first opening.
+    QCOMPARE(d.w<QRadioButton>("RadioButton2")->text(), QStringLiteral("Save to PDF (\"%1\")").arg(file));
 }
 
 void TestReportPages::transactionPageEnabling()
 {
     Desk d(KHAIRAT_BACKEND());
+    // Made on its first opening; every opening puts today's dates back.
+    d.trigger("MenuItem30");
     auto *from = d.w<QDateEdit>("Datedari");
     from->setDate(QDate(2024, 1, 1));
     d.trigger("MenuItem30");

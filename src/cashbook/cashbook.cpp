@@ -52,6 +52,24 @@ CashBook::Totals CashBook::readTotals() const
     return totalsFrom(q);
 }
 
+CashBook::Totals CashBook::lockedTotals(const Database &db)
+{
+    QSqlQuery q = db.exec(db.isMysql() ? totalsColumns + QStringLiteral(" FOR UPDATE") : totalsColumns);
+    return totalsFrom(q);
+}
+
+void CashBook::setCounters(const Database &db, const Columns &counters)
+{
+    QStringList assignments;
+    QList<QVariant> values;
+    for (const auto &c : counters) {
+        assignments << c.first + QStringLiteral(" = ?");
+        values << c.second;
+    }
+    if (!assignments.isEmpty())
+        db.execKept(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")), values);
+}
+
 CashBook::Result CashBook::post(const Posting &p, const Session &session) const
 {
     Result result;

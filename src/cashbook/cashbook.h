@@ -80,6 +80,10 @@ public:
     static QString seqnoText(qint64 seqno); // "000000" pattern, more digits past 999999
 
     Totals readTotals() const; // unlocked, for display
+    // For a write that allocates numbers but posts nothing (an import of the register): the
+    // totals read and locked inside the caller's transaction, and counter columns written back.
+    static Totals lockedTotals(const Database &db);
+    static void setCounters(const Database &db, const Columns &counters);
 
     // The four figures of the financial position, as they stand.
     struct Position {

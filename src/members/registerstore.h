@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Registration of new households with their head, and of heirs: the SQL of those two pages on
@@ -49,6 +50,38 @@ public:
     };
 
     static constexpr int EntryFeeRinggit = 60;
+
+    // What the registration pages offer and take: the items of their state and relationship
+    // lists, and the longest text each field holds.
+    static const QStringList &states();
+    static const QStringList &relationships(); // of an heir; a head is "KETUA"
+    struct Lengths {
+        int ic = 14;
+        int nama = 40;
+        int notelefon = 11;
+        int alamatrumah = 60;
+        int bandar = 40;
+        int poskod = 5;
+        int catat = 50;
+        int shortestAddress = 5; // an address must be longer than this
+    };
+    static Lengths lengths() { return {}; }
+
+    // The household row of a new household beyond what the clerk types.
+    struct HouseholdRow {
+        qint64 akaunid = 0;
+        QString noahli;
+        QString lastyuran;
+        QString tahunyuran;
+        QString statuskeahlianid;
+        QString tarikhdaftar;
+        QString dateCreated; // of the head's person row
+    };
+    // The head's person row and the household row, as a registration writes them; on the
+    // caller's transaction. Throws DbError.
+    static void insertHousehold(const Database &db, const NewHousehold &household, const HouseholdRow &row);
+    // The heir's person row as heir registration writes it; on the caller's transaction.
+    static void insertHeir(const Database &db, const Heir &heir, const QString &dateCreated);
 
     explicit RegisterStore(const Database &db) : m_db(db) {}
 

@@ -36,6 +36,8 @@ const QList<AccessRules::EntryRule> &AccessRules::menuRules()
         {"MenuItemSandaran", Gate::Only, {"1"}, notAllowed, NoPage},
         {"MenuItemPulih", Gate::Only, {"1"}, notAllowed, NoPage},
         {"MenuItemSemak", Gate::Only, {"1", "2"}, notAllowed, NoPage},
+        // Bringing in a register from a spreadsheet: for the secretaries, who keep the register.
+        {"MenuItemImport", Gate::Only, {"1"}, notAllowed, NoPage},
         // Receipts and the annual statement: for the secretaries and the treasurers.
         {"MenuItemResit", Gate::Only, {"1", "2"}, notAllowed, NoPage},
         {"MenuItemPenyata", Gate::Only, {"1", "2"}, notAllowed, NoPage},

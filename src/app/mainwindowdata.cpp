@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
+#include "members/importwindow.h"
 #include "reports/receiptwindow.h"
 #include "reports/statementwindow.h"
 #include "reports/summarywindow.h"
@@ -47,6 +48,7 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemSandaran, &QAction::triggered, this, &MainWindow::MenuItemSandaranClick);
     connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
     connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
+    connect(ui->MenuItemImport, &QAction::triggered, this, &MainWindow::MenuItemImportClick);
     connect(ui->MenuItemResit, &QAction::triggered, this, &MainWindow::MenuItemResitClick);
     connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
     connect(ui->MenuItemRingkasan, &QAction::triggered, this, &MainWindow::MenuItemRingkasanClick);
@@ -220,6 +222,12 @@ void MainWindow::MenuItemResitClick()
 {
     if (admits(QStringLiteral("MenuItemResit")))
         showOne<ReceiptWindow>(this, m_context, QStringLiteral("ResitBayaran"));
+}
+
+void MainWindow::MenuItemImportClick()
+{
+    if (admits(QStringLiteral("MenuItemImport")))
+        showOne<ImportWindow>(this, m_context, QStringLiteral("ImportDataAhli"));
 }
 
 void MainWindow::MenuItemPenyataClick()

@@ -195,6 +195,8 @@ QList<EntryCase> entryCases()
         {"MenuItem30", all, "", MW::tc_lap_transaksi, {"Datedari", "datehingga"}, "23"},
         // The charts' window, beside the main window: no page changes.
         {"MenuItemRingkasan", "123", notAllowed, -1, {}, all},
+        // The import window, beside the main window.
+        {"MenuItemImport", "1", notAllowed, -1, {}, all},
         // Tool bar.
         {"Rectangle11", "0123", notAllowed, MW::tc_ahlibaru, {}, all},
         {"Rectangle17", "0123", notAllowed, MW::tc_waris, {"cb_ketua"}, all},
@@ -300,6 +302,7 @@ void TestMenus::menuTreeAsDesigned()
         "Fail|Sandaran Data|MenuItemSandaran|on",
         "Fail|Pulih Data|MenuItemPulih|on",
         "Fail|Semak Integriti Data|MenuItemSemak|on",
+        "Fail|Import Data Ahli|MenuItemImport|on",
         "Fail|____|off",
         "Fail|Keluar|MenuItem4|on",
         "Data|Daftar Ahli Baru|MenuItem6|on",

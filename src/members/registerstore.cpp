@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "core/icnumber.h"
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 #include <algorithm>
@@ -113,6 +114,22 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
              text(h.bandar), text(h.negeriid), text(h.poskod), shortToday, QString::number(feeYear(session)),
              QStringLiteral("AKTIF"), DateText::iso(today), text(h.catat)});
     };
+    p.trail = [&] {
+        TrailLine line;
+        line.tindakan = QStringLiteral("DAFTAR AHLI");
+        line.jadual = QStringLiteral("akaun");
+        line.kunci = QString::number(akaunid);
+        line.icahli = text(h.ic);
+        line.selepas = AuditTrail::rowValues(
+            m_db,
+            QStringLiteral(
+                "select noahli, iclink, notelefon, alamatrumah, bandar, negeriid, poskod, lastyuran, "
+                "tahunyuran, statuskeahlianid, tarikhdaftar, catat from akaun where id = ?"),
+            {akaunid});
+        line.selepas.insert(QStringLiteral("nama"), text(h.nama));
+        line.selepas.insert(QStringLiteral("umur"), text(h.umur));
+        return line;
+    };
     p.extraTotals = [&](const CashBook::Totals &) {
         return CashBook::Columns{{QStringLiteral("akaunid_last"), QString::number(akaunid)},
                                  {QStringLiteral("noahlilast"), noahliDigits}};
@@ -150,6 +167,17 @@ void RegisterStore::addHeir(const Heir &heir) const
         {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
          text(heir.nama), text(heir.umur), text(heir.pertalianid), DateText::shortDate(Clock::today()),
          text(heir.icketua.trimmed())});
+    TrailLine line;
+    line.tindakan = QStringLiteral("DAFTAR WARIS");
+    line.jadual = QStringLiteral("ahli");
+    line.kunci = text(heir.ic);
+    line.icahli = text(heir.ic);
+    line.selepas =
+        AuditTrail::rowValues(m_db,
+                              QStringLiteral("select nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                             "date_created, icketua from ahli where nokadpengenalan = ?"),
+                              {text(heir.ic)});
+    AuditTrail::append(m_db, line);
     guard.commit([&] {
         QSqlQuery found = m_db.exec(
             QStringLiteral("select count(*) from ahli where nokadpengenalan = ? and nama = ? and icketua = ?"),

@@ -1,9 +1,12 @@
 #include "db/audittrail.h"
+#include "db/backup.h"
+#include "db/integritycheck.h"
 #include "db/schema.h"
 #include "db/transactionguard.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -19,6 +22,9 @@ private slots:
     void secretsAreNeverWritten();
     void ledgerRowsWithoutALineAreCountedNotBroken();
     void twoDesksKeepOneChain();
+    void theIntegrityCheckNamesTheLine();
+    void backupAndRestoreCarryTheTrail();
+    void restoringAnOlderBackupKeepsTheTrail();
 };
 
 namespace {
@@ -222,6 +228,102 @@ void TestAuditTrail::twoDesksKeepOneChain()
     const AuditTrail::Verdict v = AuditTrail::verify(t.db());
     QCOMPARE(v.lines, qint64(2 * perDesk));
     QVERIFY2(v.brokenAt == 0, qPrintable(v.why));
+}
+
+void TestAuditTrail::theIntegrityCheckNamesTheLine()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    appendLines(t.db(), 4);
+    QCOMPARE(IntegrityCheck::report(IntegrityCheck::run(t.db())), QStringLiteral("Tiada masalah ditemui."));
+
+    // A posting of a desk on an older program: reported, and the chain still whole.
+    t.db().exec(
+        QStringLiteral("INSERT INTO transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, bakiakhir) "
+                       "VALUES ('000001', '2025-03-04', 'DRMA', 'DERMA', '0', '5', '5')"));
+    t.db().exec(QStringLiteral("UPDATE params SET jumlahmasuk = '5', bakisemasa = '5', last_seqno = 1"));
+    QList<IntegrityCheck::Problem> problems = IntegrityCheck::run(t.db());
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems[0].what, IntegrityCheck::untrailedPostings());
+    QCOMPARE(problems[0].rows, QStringList{QStringLiteral("seqno 000001")});
+
+    t.db().exec(QStringLiteral("UPDATE jejak SET tindakan = 'PADAM WARIS' WHERE id = 3"));
+    problems = IntegrityCheck::run(t.db());
+    QCOMPARE(problems.size(), 2);
+    const auto broken =
+        std::find_if(problems.cbegin(), problems.cend(), [](const IntegrityCheck::Problem &p) {
+            return p.what == IntegrityCheck::brokenTrail();
+        });
+    QVERIFY(broken != problems.cend());
+    QCOMPARE(broken->rows, QStringList{QStringLiteral("baris 3: isi baris telah diubah")});
+}
+
+namespace {
+qint64 count(const Database &db, const QString &sql)
+{
+    QSqlQuery q = db.exec(sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+} // namespace
+
+void TestAuditTrail::backupAndRestoreCarryTheTrail()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    appendLines(source.db(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("khairat-backup-20250304-100000.sqlite"));
+    Backup::write(source.db(), file);
+
+    TestDatabase target(KHAIRAT_BACKEND());
+    AuditTrail::setUser(target.db(), QStringLiteral("900202105002"));
+    appendLines(target.db(), 5); // the trail of the books being replaced
+    Backup::restore(target.db(), file);
+
+    // The backup's three lines, then the restore's own, on one chain.
+    QSqlQuery q = target.db().exec(QStringLiteral("SELECT id, tindakan, kunci FROM jejak ORDER BY id"));
+    QStringList lines;
+    while (q.next())
+        lines << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+    QCOMPARE(lines, (QStringList{"UBAH AHLI 1", "UBAH AHLI 2", "UBAH AHLI 3",
+                                 "PULIH DATA khairat-backup-20250304-100000.sqlite"}));
+    QSqlQuery last = target.db().exec(
+        QStringLiteral("SELECT icpengguna, sebelum, selepas FROM jejak ORDER BY id DESC LIMIT 1"));
+    QVERIFY(last.next());
+    QCOMPARE(last.value(0).toString(), QStringLiteral("900202105002"));
+    QVERIFY2(
+        last.value(2).toString().contains(QLatin1String(R"("fail":"khairat-backup-20250304-100000.sqlite")")),
+        qPrintable(last.value(2).toString()));
+    const AuditTrail::Verdict v = AuditTrail::verify(target.db());
+    QVERIFY2(v.brokenAt == 0, qPrintable(v.why));
+    QCOMPARE(v.lines, qint64(4));
+}
+
+// A backup of an older program carries no trail: the trail here goes on, with the restore's line.
+void TestAuditTrail::restoringAnOlderBackupKeepsTheTrail()
+{
+    TestDatabase source(KHAIRAT_BACKEND());
+    source.db().exec(
+        QStringLiteral("INSERT INTO transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, bakiakhir) "
+                       "VALUES ('000001', '2024-03-04', 'DRMA', 'DERMA', '0', '5', '5')"));
+    source.db().exec(QStringLiteral("UPDATE params SET jumlahmasuk = '5', bakisemasa = '5', last_seqno = 1"));
+    source.db().exec(QStringLiteral("UPDATE jejak_akhir SET seqnomula = 1"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("khairat-backup-20240304-100000.sqlite"));
+    Backup::write(source.db(), file);
+    {
+        // As an older program writes it: no trail tables, no count of their rows.
+        Database f = Database::openSqlite(file, QStringLiteral("older_backup"));
+        f.exec(QStringLiteral("DROP TABLE jejak"));
+        f.exec(QStringLiteral("DROP TABLE jejak_akhir"));
+        f.exec(QStringLiteral("DELETE FROM khairat_backup WHERE kunci LIKE 'baris_jejak%'"));
+        f.close();
+    }
+    TestDatabase target(KHAIRAT_BACKEND());
+    appendLines(target.db(), 2);
+    Backup::restore(target.db(), file);
+    QCOMPARE(count(target.db(), QStringLiteral("SELECT COUNT(*) FROM jejak")), qint64(3));
+    QCOMPARE(count(target.db(), QStringLiteral("SELECT COUNT(*) FROM jejak WHERE tindakan = 'PULIH DATA'")),
+             qint64(1));
+    QVERIFY(IntegrityCheck::run(target.db()).isEmpty()); // the restored posting was written before the trail
 }
 
 QTEST_GUILESS_MAIN(TestAuditTrail)

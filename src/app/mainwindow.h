@@ -121,6 +121,7 @@ public slots:
     void MenuItemSandaranClick();
     void MenuItemPulihClick();
     void MenuItemSemakClick();
+    void MenuItemJejakClick();
     // The workbook of the whole register, written while the window stays usable.
     void ExportTableToExcel();
     // Receipts ("Kewangan") and the annual statement ("Lapuran").

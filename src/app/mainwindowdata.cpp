@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
+#include "reports/audittrailwindow.h"
 #include "reports/receiptwindow.h"
 #include "reports/statementwindow.h"
 #include "reports/summarywindow.h"
@@ -47,6 +48,7 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemSandaran, &QAction::triggered, this, &MainWindow::MenuItemSandaranClick);
     connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
     connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
+    connect(ui->MenuItemJejak, &QAction::triggered, this, &MainWindow::MenuItemJejakClick);
     connect(ui->MenuItemResit, &QAction::triggered, this, &MainWindow::MenuItemResitClick);
     connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
     connect(ui->MenuItemRingkasan, &QAction::triggered, this, &MainWindow::MenuItemRingkasanClick);
@@ -220,6 +222,12 @@ void MainWindow::MenuItemResitClick()
 {
     if (admits(QStringLiteral("MenuItemResit")))
         showOne<ReceiptWindow>(this, m_context, QStringLiteral("ResitBayaran"));
+}
+
+void MainWindow::MenuItemJejakClick()
+{
+    if (admits(QStringLiteral("MenuItemJejak")))
+        showOne<AuditTrailWindow>(this, m_context, QStringLiteral("JejakAudit"));
 }
 
 void MainWindow::MenuItemPenyataClick()

@@ -300,6 +300,7 @@ void TestMenus::menuTreeAsDesigned()
         "Fail|Sandaran Data|MenuItemSandaran|on",
         "Fail|Pulih Data|MenuItemPulih|on",
         "Fail|Semak Integriti Data|MenuItemSemak|on",
+        "Fail|Jejak Audit|MenuItemJejak|on",
         "Fail|____|off",
         "Fail|Keluar|MenuItem4|on",
         "Data|Daftar Ahli Baru|MenuItem6|on",

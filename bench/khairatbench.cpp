@@ -646,8 +646,9 @@ int runChild(const QCommandLineParser &args)
 }
 
 // 8. A register of `households` households, each with one heir, imported from a CSV file
-// (read, checked, written in one transaction), against a bare loop inserting the same rows with
-// prepared statements in one transaction. Both are taken out again after each round.
+// (read, checked, written in one transaction, a trail line per household), against a bare loop
+// inserting the same rows (persons, households, trail lines) with prepared statements in one
+// transaction. Both are taken out again after each round.
 Row registerImport(BenchDatabase &bench, int households, int roundCount)
 {
     const Database &db = bench.db();
@@ -685,9 +686,17 @@ Row registerImport(BenchDatabase &bench, int households, int roundCount)
         q.next();
         return QVariantMap{{"akaunid_last", q.value(0)}, {"noahlilast", q.value(1)}};
     }();
+    const QVariantMap trailEnd = [&] {
+        QSqlQuery q = db.exec(QStringLiteral("select last_id, last_hash from jejak_akhir"));
+        q.next();
+        return QVariantMap{{"last_id", q.value(0)}, {"last_hash", q.value(1)}};
+    }();
     const auto takeOut = [&] {
         db.exec(QStringLiteral("delete from ahli where akaunid > ?"), {before});
         db.exec(QStringLiteral("delete from akaun where id > ?"), {before});
+        db.exec(QStringLiteral("delete from jejak where id > ?"), {trailEnd.value("last_id")});
+        db.exec(QStringLiteral("update jejak_akhir set last_id = ?, last_hash = ?"),
+                {trailEnd.value("last_id"), trailEnd.value("last_hash")});
         db.exec(QStringLiteral("update params set akaunid_last = ?, noahlilast = ?"),
                 {counters.value("akaunid_last"), counters.value("noahlilast")});
     };
@@ -716,6 +725,11 @@ Row registerImport(BenchDatabase &bench, int households, int roundCount)
             QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, "
                            "negeriid, poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, "
                            "catat) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        QSqlQuery trail(db.db());
+        trail.prepare(
+            QStringLiteral("insert into jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, "
+                           "seqno, sebelum, selepas, hashsebelum, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const QString hash(64, u'0');
         qint64 id = before;
         for (int i = 0; i < persons.size(); i += 2) {
             const Person &h = persons.at(i);
@@ -750,7 +764,23 @@ Row registerImport(BenchDatabase &bench, int households, int roundCount)
                                              w.pertalian, shortToday, h.ic};
             for (int v = 0; v < heirValues.size(); ++v)
                 heir.bindValue(v, heirValues.at(v));
-            if (!person.exec() || !household.exec() || !heir.exec())
+            const QVariantList trailValues = {
+                Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                QStringLiteral("ADMIN"),
+                QStringLiteral("bench"),
+                QStringLiteral("DAFTAR AHLI"),
+                QStringLiteral("akaun"),
+                QString::number(id),
+                h.ic,
+                QString(),
+                QString(),
+                QStringLiteral("{\"iclink\":\"%1\",\"nama\":\"%2\",\"noahli\":\"%3\",\"alamatrumah\":\"%4\"}")
+                    .arg(h.ic, h.nama, RegisterStore::memberNumber(id), h.alamat),
+                hash,
+                hash};
+            for (int v = 0; v < trailValues.size(); ++v)
+                trail.bindValue(v, trailValues.at(v));
+            if (!person.exec() || !household.exec() || !heir.exec() || !trail.exec())
                 throw std::runtime_error("bare insert failed");
         }
         db.db().commit();

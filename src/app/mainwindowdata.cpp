@@ -8,6 +8,7 @@
 #include "db/backup.h"
 #include "db/integritycheck.h"
 #include "members/importwindow.h"
+#include "reports/audittrailwindow.h"
 #include "reports/receiptwindow.h"
 #include "reports/statementwindow.h"
 #include "reports/summarywindow.h"
@@ -49,6 +50,7 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
     connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
     connect(ui->MenuItemImport, &QAction::triggered, this, &MainWindow::MenuItemImportClick);
+    connect(ui->MenuItemJejak, &QAction::triggered, this, &MainWindow::MenuItemJejakClick);
     connect(ui->MenuItemResit, &QAction::triggered, this, &MainWindow::MenuItemResitClick);
     connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
     connect(ui->MenuItemRingkasan, &QAction::triggered, this, &MainWindow::MenuItemRingkasanClick);
@@ -228,6 +230,12 @@ void MainWindow::MenuItemImportClick()
 {
     if (admits(QStringLiteral("MenuItemImport")))
         showOne<ImportWindow>(this, m_context, QStringLiteral("ImportDataAhli"));
+}
+
+void MainWindow::MenuItemJejakClick()
+{
+    if (admits(QStringLiteral("MenuItemJejak")))
+        showOne<AuditTrailWindow>(this, m_context, QStringLiteral("JejakAudit"));
 }
 
 void MainWindow::MenuItemPenyataClick()

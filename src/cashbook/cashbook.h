@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/session.h"
+#include "db/audittrail.h"
 #include "db/database.h"
 
 #include <QDate>
@@ -52,6 +53,10 @@ public:
         // Further columns of the totals update, computed from the locked totals (the new
         // household's counters). Column names are the caller's fixed names, never user input.
         std::function<Columns(const Totals &)> extraTotals;
+        // The save's line in the audit trail, asked for after the caller's statements; the ledger
+        // row's seqno is filled in. Without it the posting writes its own line with the ledger
+        // row's values (TERIMA WANG or KELUAR WANG, or the action of a fee or payout code).
+        std::function<TrailLine()> trail;
     };
 
     struct Result {
@@ -78,6 +83,8 @@ public:
     }
 
     static QString seqnoText(qint64 seqno); // "000000" pattern, more digits past 999999
+    // The trail's action for a posting of this code and direction that names none.
+    static QString trailAction(const QString &kod, Direction direction);
 
     Totals readTotals() const; // unlocked, for display
     // For a write that allocates numbers but posts nothing (an import of the register): the

@@ -5,6 +5,7 @@
 #include "core/datetext.h"
 #include "core/icnumber.h"
 #include "core/xlsxreader.h"
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 #include "members/registerstore.h"
 
@@ -650,12 +651,28 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
             heir.akaunid = QString::number(h.row.akaunid);
             RegisterStore::insertHeir(db, heir, h.row.dateCreated);
         }
-        recordHousehold(db, session, h.head.ic, h.row.noahli);
+        recordHousehold(db, session, h.head, h.row, h.heirs);
         advance(1 + h.heirs.size());
     }
     const QString dateCreated = DateText::shortDate(Clock::today());
     for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
         RegisterStore::insertHeir(db, heir, dateCreated);
+        // An heir joining a household of the books gets the line heir registration writes.
+        TrailLine line;
+        line.tindakan = QStringLiteral("DAFTAR WARIS");
+        line.jadual = QStringLiteral("ahli");
+        line.kunci = heir.ic;
+        line.icahli = heir.ic;
+        line.icpengguna = session.userIc;
+        line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
+                        {QStringLiteral("akaunid"), heir.akaunid},
+                        {QStringLiteral("nama"), heir.nama},
+                        {QStringLiteral("umur"), heir.umur},
+                        {QStringLiteral("pertalianid"), heir.pertalianid},
+                        {QStringLiteral("date_created"), dateCreated},
+                        {QStringLiteral("icketua"), heir.icketua},
+                        {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
+        AuditTrail::append(db, line);
         advance(1);
     }
     if (!a.households.isEmpty())
@@ -675,7 +692,38 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
     return result;
 }
 
-void RegisterImport::recordHousehold(const Database &, const Session &, const QString &, const QString &)
+void RegisterImport::recordHousehold(const Database &db, const Session &session,
+                                     const RegisterStore::NewHousehold &head,
+                                     const RegisterStore::HouseholdRow &row,
+                                     const QList<RegisterStore::Heir> &heirs)
 {
-    // The trail line of the household goes here, on the import's transaction.
+    // The household as registration's line shows it, from what was just written.
+    TrailLine line;
+    line.tindakan = QStringLiteral("DAFTAR AHLI");
+    line.jadual = QStringLiteral("akaun");
+    line.kunci = QString::number(row.akaunid);
+    line.icahli = head.ic;
+    line.icpengguna = session.userIc;
+    line.selepas = {{QStringLiteral("noahli"), row.noahli},
+                    {QStringLiteral("iclink"), head.ic},
+                    {QStringLiteral("notelefon"), head.notelefon},
+                    {QStringLiteral("alamatrumah"), head.alamatrumah},
+                    {QStringLiteral("bandar"), head.bandar},
+                    {QStringLiteral("negeriid"), head.negeriid},
+                    {QStringLiteral("poskod"), head.poskod},
+                    {QStringLiteral("lastyuran"), row.lastyuran},
+                    {QStringLiteral("tahunyuran"), row.tahunyuran},
+                    {QStringLiteral("statuskeahlianid"), row.statuskeahlianid},
+                    {QStringLiteral("tarikhdaftar"), row.tarikhdaftar},
+                    {QStringLiteral("catat"), head.catat},
+                    {QStringLiteral("nama"), head.nama},
+                    {QStringLiteral("umur"), head.umur}};
+    if (!heirs.isEmpty()) {
+        QStringList named;
+        for (const RegisterStore::Heir &heir : heirs)
+            named << heir.ic + QStringLiteral(" ") + heir.pertalianid;
+        line.selepas.insert(QStringLiteral("waris"), named.join(QStringLiteral("; ")));
+    }
+    line.selepas.insert(QStringLiteral("sumber"), QStringLiteral("IMPORT"));
+    AuditTrail::append(db, line);
 }

@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "db/database.h"
+#include "members/registerstore.h"
 
 #include <QHash>
 #include <QList>
@@ -88,7 +89,10 @@ public:
     static Result run(const Database &db, const Table &table, const Mapping &mapping, const Session &session,
                       const Defaults &defaults = {}, const Progress &progress = {});
 
-    // The one line of the trail for an imported household, on the import's transaction.
-    static void recordHousehold(const Database &db, const Session &session, const QString &ic,
-                                const QString &noahli);
+    // The trail's line for an imported household ("DAFTAR AHLI", its heirs named in it), on the
+    // import's transaction. Throws DbError.
+    static void recordHousehold(const Database &db, const Session &session,
+                                const RegisterStore::NewHousehold &head,
+                                const RegisterStore::HouseholdRow &row,
+                                const QList<RegisterStore::Heir> &heirs);
 };

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "core/icnumber.h"
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 #include <algorithm>
@@ -154,6 +155,22 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
                          QString::number(feeYear(session)), QStringLiteral("AKTIF"), DateText::iso(today),
                          shortToday});
     };
+    p.trail = [&] {
+        TrailLine line;
+        line.tindakan = QStringLiteral("DAFTAR AHLI");
+        line.jadual = QStringLiteral("akaun");
+        line.kunci = QString::number(akaunid);
+        line.icahli = text(h.ic);
+        line.selepas = AuditTrail::rowValues(
+            m_db,
+            QStringLiteral(
+                "select noahli, iclink, notelefon, alamatrumah, bandar, negeriid, poskod, lastyuran, "
+                "tahunyuran, statuskeahlianid, tarikhdaftar, catat from akaun where id = ?"),
+            {akaunid});
+        line.selepas.insert(QStringLiteral("nama"), text(h.nama));
+        line.selepas.insert(QStringLiteral("umur"), text(h.umur));
+        return line;
+    };
     p.extraTotals = [&](const CashBook::Totals &) {
         return CashBook::Columns{{QStringLiteral("akaunid_last"), QString::number(akaunid)},
                                  {QStringLiteral("noahlilast"), noahliDigits}};
@@ -184,6 +201,17 @@ void RegisterStore::addHeir(const Heir &heir) const
         throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(heir.ic),
                       DbError::Kind::Duplicate);
     insertHeir(m_db, heir, DateText::shortDate(Clock::today()));
+    TrailLine line;
+    line.tindakan = QStringLiteral("DAFTAR WARIS");
+    line.jadual = QStringLiteral("ahli");
+    line.kunci = text(heir.ic);
+    line.icahli = text(heir.ic);
+    line.selepas =
+        AuditTrail::rowValues(m_db,
+                              QStringLiteral("select nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                             "date_created, icketua from ahli where nokadpengenalan = ?"),
+                              {text(heir.ic)});
+    AuditTrail::append(m_db, line);
     guard.commit([&] {
         QSqlQuery found = m_db.exec(
             QStringLiteral("select count(*) from ahli where nokadpengenalan = ? and nama = ? and icketua = ?"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session.h"
+#include "db/audittrail.h"
 #include "db/database.h"
 
 #include <QList>
@@ -121,9 +122,10 @@ public:
     std::optional<FeeHousehold> feeHousehold(const QString &iclink) const;
     // Marks the head's household paid up to the year and active. Runs on the posting's
     // connection inside its transaction; throws DbError, also when the household is gone, so
-    // that no fee is booked for a household that was not updated.
-    static void markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
-                            const QString &tahunyuran);
+    // that no fee is booked for a household that was not updated. Returns the payment's line
+    // for the audit trail, with the household's fee columns before and after.
+    static TrailLine markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
+                                 const QString &tahunyuran);
 
     // Household and person update: the contact data of a household and its heirs.
     struct Contact {

@@ -303,6 +303,7 @@ void TestMenus::menuTreeAsDesigned()
         "Fail|Pulih Data|MenuItemPulih|on",
         "Fail|Semak Integriti Data|MenuItemSemak|on",
         "Fail|Import Data Ahli|MenuItemImport|on",
+        "Fail|Jejak Audit|MenuItemJejak|on",
         "Fail|____|off",
         "Fail|Keluar|MenuItem4|on",
         "Data|Daftar Ahli Baru|MenuItem6|on",

@@ -1,5 +1,6 @@
 #include "core/datetext.h"
 #include "core/icnumber.h"
+#include "db/audittrail.h"
 #include "members/headliststore.h"
 #include "members/heirpage.h"
 #include "members/newhouseholdpage.h"
@@ -139,17 +140,18 @@ void seedBooks(const Database &db)
 }
 
 struct Counts {
-    int ahli, akaun, transaksi;
+    int ahli, akaun, transaksi, jejak;
     QString params;
     bool operator==(const Counts &o) const
     {
-        return ahli == o.ahli && akaun == o.akaun && transaksi == o.transaksi && params == o.params;
+        return ahli == o.ahli && akaun == o.akaun && transaksi == o.transaksi && jejak == o.jejak &&
+               params == o.params;
     }
 };
 Counts countsOf(const Database &db)
 {
     return {count(db, QStringLiteral("ahli")), count(db, QStringLiteral("akaun")),
-            count(db, QStringLiteral("transaksi")), paramsText(db)};
+            count(db, QStringLiteral("transaksi")), count(db, QStringLiteral("jejak")), paramsText(db)};
 }
 
 RegisterImport::Defaults kajang()
@@ -269,6 +271,8 @@ void TestRegisterImport::importsWhatThePagesRegister()
     setCounters(imported.db(), 56, 56, 1203);
     const RegisterImport::Table table = tableOf(csvOf(persons));
     QVERIFY(table.ok());
+    Session importer = clerkIn(2024, 6);
+    importer.userIc = QStringLiteral("ADMIN");
     qint64 lastDone = 0, lastTotal = 0;
     const RegisterImport::Result result =
         RegisterImport::run(imported.db(), table, RegisterImport::guess(table.headings), clerkIn(2024, 6),
@@ -308,6 +312,25 @@ void TestRegisterImport::importsWhatThePagesRegister()
         row(imported.db(), QStringLiteral("select last_seqno from params")).value("last_seqno").toString(),
         QStringLiteral("1203"));
     QVERIFY(imported.autoCommitOn());
+
+    // One trail line per household, as registration writes its own, in an unbroken chain.
+    QSqlQuery lines =
+        imported.db().exec(QStringLiteral("select tindakan, count(*) from jejak group by tindakan"));
+    QVERIFY(lines.next());
+    QCOMPARE(lines.value(0).toString(), QStringLiteral("DAFTAR AHLI"));
+    QCOMPARE(lines.value(1).toInt(), 1000);
+    QVERIFY(!lines.next());
+    const AuditTrail::Verdict verdict = AuditTrail::verify(imported.db());
+    QCOMPARE(verdict.brokenAt, qint64(0));
+    QCOMPARE(verdict.lines, qint64(1000));
+    const QVariantMap first = row(
+        imported.db(), QStringLiteral("select kunci, icahli, icpengguna, selepas from jejak order by id"));
+    QCOMPARE(first.value("kunci").toString(), QStringLiteral("57"));
+    QCOMPARE(first.value("icahli").toString(), persons.at(0).ic);
+    QCOMPARE(first.value("icpengguna").toString(), QStringLiteral("ADMIN"));
+    QVERIFY2(first.value("selepas").toString().contains(persons.at(1).ic),
+             qPrintable(first.value("selepas").toString()));
+    QVERIFY(first.value("selepas").toString().contains(QLatin1String("K0000057")));
 }
 
 void TestRegisterImport::refusesEachProblemWithItsRow_data()
@@ -491,6 +514,10 @@ void TestRegisterImport::heirsJoinHouseholdsInTheBooks()
     QCOMPARE(heir.value("pertalianid").toString(), QStringLiteral("ADIKBERADIK"));
     QCOMPARE(heir.value("icketua").toString(), BooksHeadIc); // as the books keep the head's number
     QCOMPARE(heir.value("umur").toString(), QStringLiteral("14"));
+    // The line heir registration writes for an heir.
+    QCOMPARE(row(t.db(), QStringLiteral("select tindakan, kunci from jejak")),
+             (QVariantMap{{"tindakan", QStringLiteral("DAFTAR WARIS")},
+                          {"kunci", QStringLiteral("100101-10-5011")}}));
     QCOMPARE(row(t.db(), QStringLiteral("select akaunid_last, noahlilast from params"))
                  .value("noahlilast")
                  .toString(),

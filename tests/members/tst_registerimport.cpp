@@ -275,8 +275,8 @@ void TestRegisterImport::importsWhatThePagesRegister()
     importer.userIc = QStringLiteral("ADMIN");
     qint64 lastDone = 0, lastTotal = 0;
     const RegisterImport::Result result =
-        RegisterImport::run(imported.db(), table, RegisterImport::guess(table.headings), clerkIn(2024, 6),
-                            kajang(), [&](qint64 done, qint64 total) {
+        RegisterImport::run(imported.db(), table, RegisterImport::guess(table.headings), importer, kajang(),
+                            [&](qint64 done, qint64 total) {
                                 QVERIFY(done >= lastDone);
                                 lastDone = done;
                                 lastTotal = total;

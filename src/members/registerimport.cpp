@@ -637,6 +637,7 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
     qint64 akaunid = firstId - 1;
     qint64 memberNumber = totals.noahliLast;
     qint64 highestNumber = totals.noahliLast;
+    QList<TrailLine> trail;
     for (Household &h : a.households) {
         h.row.akaunid = ++akaunid;
         if (h.row.noahli.isEmpty()) {
@@ -651,7 +652,7 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
             heir.akaunid = QString::number(h.row.akaunid);
             RegisterStore::insertHeir(db, heir, h.row.dateCreated);
         }
-        recordHousehold(db, session, h.head, h.row, h.heirs);
+        trail << householdLine(session, h.head, h.row, h.heirs);
         advance(1 + h.heirs.size());
     }
     const QString dateCreated = DateText::shortDate(Clock::today());
@@ -672,13 +673,16 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
                         {QStringLiteral("date_created"), dateCreated},
                         {QStringLiteral("icketua"), heir.icketua},
                         {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
-        AuditTrail::append(db, line);
+        trail << line;
         advance(1);
     }
     if (!a.households.isEmpty())
         CashBook::setCounters(db,
                               {{QStringLiteral("akaunid_last"), QString::number(akaunid)},
                                {QStringLiteral("noahlilast"), RegisterStore::memberDigits(highestNumber)}});
+    // The trail's lines last, so that its lock is held only to the commit.
+    for (const TrailLine &line : std::as_const(trail))
+        AuditTrail::append(db, line);
     guard.commit([&] {
         // The last person written is there only when the whole import is.
         const QString last = !a.heirsOfBooks.isEmpty()              ? a.heirsOfBooks.last().ic
@@ -692,12 +696,11 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
     return result;
 }
 
-void RegisterImport::recordHousehold(const Database &db, const Session &session,
-                                     const RegisterStore::NewHousehold &head,
-                                     const RegisterStore::HouseholdRow &row,
-                                     const QList<RegisterStore::Heir> &heirs)
+TrailLine RegisterImport::householdLine(const Session &session, const RegisterStore::NewHousehold &head,
+                                        const RegisterStore::HouseholdRow &row,
+                                        const QList<RegisterStore::Heir> &heirs)
 {
-    // The household as registration's line shows it, from what was just written.
+    // The household as registration's line shows it.
     TrailLine line;
     line.tindakan = QStringLiteral("DAFTAR AHLI");
     line.jadual = QStringLiteral("akaun");
@@ -725,5 +728,5 @@ void RegisterImport::recordHousehold(const Database &db, const Session &session,
         line.selepas.insert(QStringLiteral("waris"), named.join(QStringLiteral("; ")));
     }
     line.selepas.insert(QStringLiteral("sumber"), QStringLiteral("IMPORT"));
-    AuditTrail::append(db, line);
+    return line;
 }

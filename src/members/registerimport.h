@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session.h"
+#include "db/audittrail.h"
 #include "db/database.h"
 #include "members/registerstore.h"
 
@@ -89,10 +90,9 @@ public:
     static Result run(const Database &db, const Table &table, const Mapping &mapping, const Session &session,
                       const Defaults &defaults = {}, const Progress &progress = {});
 
-    // The trail's line for an imported household ("DAFTAR AHLI", its heirs named in it), on the
-    // import's transaction. Throws DbError.
-    static void recordHousehold(const Database &db, const Session &session,
-                                const RegisterStore::NewHousehold &head,
-                                const RegisterStore::HouseholdRow &row,
-                                const QList<RegisterStore::Heir> &heirs);
+    // The trail's line for an imported household ("DAFTAR AHLI", its heirs named in it); the
+    // import writes the lines of all its households last, in its own transaction.
+    static TrailLine householdLine(const Session &session, const RegisterStore::NewHousehold &head,
+                                   const RegisterStore::HouseholdRow &row,
+                                   const QList<RegisterStore::Heir> &heirs);
 };

@@ -17,6 +17,7 @@
 #include "members/headliststore.h"
 #include "members/heirsearchpage.h"
 #include "members/membersearchpage.h"
+#include "members/registerimport.h"
 #include "members/registerstore.h"
 #include "reports/pdfexport.h"
 #include "reports/registerworkbook.h"
@@ -902,6 +903,168 @@ int runChild(const QCommandLineParser &args)
     return rc;
 }
 
+// 10. A register of `households` households, each with one heir, imported from a CSV file
+// (read, checked, written in one transaction, a trail line per household), against a bare loop
+// inserting the same rows (persons, households, trail lines) with prepared statements in one
+// transaction. Both are taken out again after each round.
+Row registerImport(BenchDatabase &bench, int households, int roundCount)
+{
+    const Database &db = bench.db();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("daftar.csv"));
+    struct Person {
+        QString ic, nama, pertalian, icKetua, alamat;
+    };
+    QList<Person> persons;
+    for (int i = 0; i < households; ++i) {
+        const QString head =
+            QStringLiteral("%1-77-%2").arg(600000 + i / 10000).arg(i % 10000, 4, 10, QChar(u'0'));
+        persons << Person{head, QStringLiteral("KETUA IMPORT %1").arg(i), QStringLiteral("KETUA"), QString(),
+                          QStringLiteral("LOT %1 KAMPUNG IMPORT").arg(i)};
+        persons << Person{
+            QStringLiteral("%1-78-%2").arg(100000 + i / 10000).arg(i % 10000, 4, 10, QChar(u'0')),
+            QStringLiteral("WARIS IMPORT %1").arg(i), QStringLiteral("ANAK"), head, QString()};
+    }
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the import file");
+        QTextStream csv(&f);
+        csv << "No KP,Nama,Pertalian,No KP Ketua,Alamat\n";
+        for (const Person &p : persons)
+            csv << p.ic << ',' << p.nama << ',' << p.pertalian << ',' << p.icKetua << ',' << p.alamat << '\n';
+    }
+    const auto maxId = [&] {
+        QSqlQuery q = db.exec(QStringLiteral("select max(id) from akaun"));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const qint64 before = maxId();
+    const QVariantMap counters = [&] {
+        QSqlQuery q = db.exec(QStringLiteral("select akaunid_last, noahlilast from params"));
+        q.next();
+        return QVariantMap{{"akaunid_last", q.value(0)}, {"noahlilast", q.value(1)}};
+    }();
+    const QVariantMap trailEnd = [&] {
+        QSqlQuery q = db.exec(QStringLiteral("select last_id, last_hash from jejak_akhir"));
+        q.next();
+        return QVariantMap{{"last_id", q.value(0)}, {"last_hash", q.value(1)}};
+    }();
+    const auto takeOut = [&] {
+        db.exec(QStringLiteral("delete from ahli where akaunid > ?"), {before});
+        db.exec(QStringLiteral("delete from akaun where id > ?"), {before});
+        db.exec(QStringLiteral("delete from jejak where id > ?"), {trailEnd.value("last_id")});
+        db.exec(QStringLiteral("update jejak_akhir set last_id = ?, last_hash = ?"),
+                {trailEnd.value("last_id"), trailEnd.value("last_hash")});
+        db.exec(QStringLiteral("update params set akaunid_last = ?, noahlilast = ?"),
+                {counters.value("akaunid_last"), counters.value("noahlilast")});
+    };
+    Session session{Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"),
+                    QStringLiteral("1"), QStringLiteral("ADMIN")};
+
+    const auto program = [&] {
+        const RegisterImport::Table table = RegisterImport::readFile(path);
+        const RegisterImport::Result r =
+            RegisterImport::run(db, table, RegisterImport::guess(table.headings), session, {});
+        if (!r.problems.isEmpty() || r.households != households)
+            throw std::runtime_error(("import refused: " + r.problems.value(0).message).toStdString());
+    };
+    const auto bare = [&] {
+        const QDate today = Clock::today();
+        const QString shortToday = DateText::shortDate(today);
+        db.db().transaction();
+        QSqlQuery person(db.db());
+        person.prepare(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                      "date_created, generasi, icketua) values (?,?,?,?,?,?,?,?)"));
+        QSqlQuery heir(db.db());
+        heir.prepare(QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                    "date_created, icketua) values (?,?,?,?,?,?,?)"));
+        QSqlQuery household(db.db());
+        household.prepare(
+            QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, "
+                           "negeriid, poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, "
+                           "catat) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        QSqlQuery trail(db.db());
+        trail.prepare(
+            QStringLiteral("insert into jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, "
+                           "seqno, sebelum, selepas, hashsebelum, hash) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const QString hash(64, u'0');
+        qint64 id = before;
+        for (int i = 0; i < persons.size(); i += 2) {
+            const Person &h = persons.at(i);
+            const Person &w = persons.at(i + 1);
+            ++id;
+            const QVariantList personValues = {h.ic,
+                                               id,
+                                               h.nama,
+                                               QStringLiteral("66"),
+                                               QStringLiteral("KETUA"),
+                                               shortToday,
+                                               QStringLiteral("0"),
+                                               h.ic};
+            for (int v = 0; v < personValues.size(); ++v)
+                person.bindValue(v, personValues.at(v));
+            const QVariantList householdValues = {id,
+                                                  h.ic,
+                                                  RegisterStore::memberNumber(id),
+                                                  QString(),
+                                                  h.alamat,
+                                                  QString(),
+                                                  QStringLiteral("SELANGOR"),
+                                                  QString(),
+                                                  shortToday,
+                                                  QString::number(today.year()),
+                                                  QStringLiteral("AKTIF"),
+                                                  DateText::iso(today),
+                                                  QString()};
+            for (int v = 0; v < householdValues.size(); ++v)
+                household.bindValue(v, householdValues.at(v));
+            const QVariantList heirValues = {w.ic,        id,         w.nama, QStringLiteral("14"),
+                                             w.pertalian, shortToday, h.ic};
+            for (int v = 0; v < heirValues.size(); ++v)
+                heir.bindValue(v, heirValues.at(v));
+            const QVariantList trailValues = {
+                Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                QStringLiteral("ADMIN"),
+                QStringLiteral("bench"),
+                QStringLiteral("DAFTAR AHLI"),
+                QStringLiteral("akaun"),
+                QString::number(id),
+                h.ic,
+                QString(),
+                QString(),
+                QStringLiteral("{\"iclink\":\"%1\",\"nama\":\"%2\",\"noahli\":\"%3\",\"alamatrumah\":\"%4\"}")
+                    .arg(h.ic, h.nama, RegisterStore::memberNumber(id), h.alamat),
+                hash,
+                hash};
+            for (int v = 0; v < trailValues.size(); ++v)
+                trail.bindValue(v, trailValues.at(v));
+            if (!person.exec() || !household.exec() || !heir.exec() || !trail.exec())
+                throw std::runtime_error("bare insert failed");
+        }
+        db.db().commit();
+    };
+    QList<double> p, b;
+    for (int r = 0; r < roundCount; ++r) {
+        const auto once = [&](const std::function<void()> &work, QList<double> &into) {
+            into << timeMs(work);
+            takeOut();
+        };
+        if (r % 2 == 0) {
+            once(program, p);
+            once(bare, b);
+        } else {
+            once(bare, b);
+            once(program, p);
+        }
+    }
+    return {QStringLiteral("10 register import, households with one heir each"),
+            QString::number(households),
+            QString(),
+            median(p),
+            median(b),
+            {1.5}};
+}
+
 // Each backend's rows in the order of the workloads' numbers, whatever order they ran in.
 void printTable(QList<Row> rows)
 {
@@ -910,8 +1073,8 @@ void printTable(QList<Row> rows)
         if (!backends.contains(r.backend))
             backends << r.backend;
     std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-        return std::pair(backends.indexOf(a.backend), a.workload.left(1)) <
-               std::pair(backends.indexOf(b.backend), b.workload.left(1));
+        return std::pair(backends.indexOf(a.backend), a.workload.section(u' ', 0, 0).toInt()) <
+               std::pair(backends.indexOf(b.backend), b.workload.section(u' ', 0, 0).toInt());
     });
     out << "| workload | size | backend | median ms | baseline median ms | ratio | goal | met | peak MB |\n";
     out << "|---|---|---|---:|---:|---:|---|---|---|\n";
@@ -948,8 +1111,8 @@ int main(int argc, char *argv[])
          QStringLiteral("n"), QStringLiteral("1000")},
         {QStringLiteral("backends"), QStringLiteral("sqlite, mysql or both (default sqlite,mysql)."),
          QStringLiteral("list"), QStringLiteral("sqlite,mysql")},
-        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6,7,8,9)."),
-         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6,7,8,9")},
+        {QStringLiteral("workloads"), QStringLiteral("Workload numbers to run (default 1,2,3,4,5,6,7,8,9,10)."),
+         QStringLiteral("list"), QStringLiteral("1,2,3,4,5,6,7,8,9,10")},
         {QStringLiteral("display"),
          QStringLiteral("An X server (with a window manager) to time the start-up on as well, e.g. :99."),
          QStringLiteral("display")},
@@ -1033,6 +1196,8 @@ int main(int argc, char *argv[])
             if (wanted(9))
                 for (const Row &r : summary(bench, households, roundCount))
                     add(r);
+            if (wanted(10))
+                add(registerImport(bench, households, roundCount));
 
             if (wanted(4)) {
                 const Seeder::Counts exported = grow(0, exportPersons);

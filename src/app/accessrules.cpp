@@ -36,6 +36,10 @@ const QList<AccessRules::EntryRule> &AccessRules::menuRules()
         {"MenuItemSandaran", Gate::Only, {"1"}, notAllowed, NoPage},
         {"MenuItemPulih", Gate::Only, {"1"}, notAllowed, NoPage},
         {"MenuItemSemak", Gate::Only, {"1", "2"}, notAllowed, NoPage},
+        // Bringing in a register from a spreadsheet: for the secretaries, who keep the register.
+        {"MenuItemImport", Gate::Only, {"1"}, notAllowed, NoPage},
+        // Who changed what: for the secretaries, who keep the society's records.
+        {"MenuItemJejak", Gate::Only, {"1"}, notAllowed, NoPage},
         // Receipts and the annual statement: for the secretaries and the treasurers.
         {"MenuItemResit", Gate::Only, {"1", "2"}, notAllowed, NoPage},
         {"MenuItemPenyata", Gate::Only, {"1", "2"}, notAllowed, NoPage},

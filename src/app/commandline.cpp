@@ -107,6 +107,22 @@ QList<QCommandLineOption> CommandLine::options()
                            "satu transaksi. Sandaran data yang diganti ditulis dahulu ke folder "
                            "backup/folder."),
             QStringLiteral("FAIL")),
+        QCommandLineOption(
+            QStringLiteral("import"),
+            QStringLiteral("Import daftar ahli daripada FAIL (CSV UTF-8 dipisah koma atau koma bertitik, "
+                           "atau buku kerja .xlsx, helaian pertama; baris pertama tajuk lajur, satu baris "
+                           "bagi setiap orang). Setiap baris disemak dahulu; jika ada masalah, semuanya "
+                           "disenaraikan dengan nombor baris dan tiada rekod disimpan. Yuran tidak "
+                           "dicatat."),
+            QStringLiteral("FAIL")),
+        QCommandLineOption(
+            QStringLiteral("map"),
+            QStringLiteral("Bersama --import: padanan lajur dalam FAIL_PADANAN, satu baris medan=lajur "
+                           "(lajur ialah tajuknya atau #nombor dari 1; baris bermula # diabaikan). "
+                           "Medan: nokadpengenalan, nama, pertalianid, icketua, alamatrumah, bandar, "
+                           "poskod, negeriid, notelefon, noahli, tahunyuran, statuskeahlianid, "
+                           "tarikhdaftar. Medan yang tidak disebut diteka daripada tajuk lajur."),
+            QStringLiteral("FAIL_PADANAN")),
         QCommandLineOption(QStringLiteral("force"),
                            QStringLiteral("Bersama --restore: pulihkan juga sandaran yang mempunyai masalah "
                                           "integriti. Sandaran tanpa rekod params atau tanpa pengguna tahap 1 "
@@ -123,8 +139,8 @@ QString CommandLine::helpText()
     column += 4; // two blanks before the names, two after the longest
 
     QString text = QStringLiteral("Penggunaan: khairat [PILIHAN]\n"
-                                  "Buku tabung khairat kematian kampung. Tanpa --backup atau --restore,\n"
-                                  "program dibuka dalam tetingkap.\n\nPilihan:\n");
+                                  "Buku tabung khairat kematian kampung. Tanpa --backup, --restore atau\n"
+                                  "--import, program dibuka dalam tetingkap.\n\nPilihan:\n");
     for (const QCommandLineOption &option : all) {
         const QString names = QStringLiteral("  ") + optionNames(option);
         text += names.leftJustified(column) + wrapped(option.description(), column, 80) + u'\n';

@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/datacommand.h"
 #include "app/dialogmessageservice.h"
+#include "app/importcommand.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/appsettings.h"
@@ -17,12 +18,13 @@ namespace {
 bool isDataCommand(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--backup") == 0 || qstrcmp(argv[i], "--restore") == 0)
+        if (qstrcmp(argv[i], "--backup") == 0 || qstrcmp(argv[i], "--restore") == 0 ||
+            qstrcmp(argv[i], "--import") == 0)
             return true;
     return false;
 }
 
-// A scheduled backup or restore runs without a display.
+// A scheduled backup or restore, and an import, run without a display.
 int runDataCommand(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -34,6 +36,9 @@ int runDataCommand(int argc, char *argv[])
         PrivateFiles::narrowBooks(settings.path);
     if (const QString exposed = PrivateFiles::checkSettingsFile(settings.configFile); !exposed.isEmpty())
         err << "khairat: " << exposed << "\n";
+    if (const int rc = ImportCommand::run(QCoreApplication::arguments(), settings, out, err);
+        rc != ImportCommand::NotACommand)
+        return rc;
     return DataCommand::run(QCoreApplication::arguments(), settings, out, err);
 }
 } // namespace

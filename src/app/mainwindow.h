@@ -129,6 +129,9 @@ public slots:
     void MenuItemSandaranClick();
     void MenuItemPulihClick();
     void MenuItemSemakClick();
+    // A register kept in a spreadsheet, brought into the books.
+    void MenuItemImportClick();
+    void MenuItemJejakClick();
     // The workbook of the whole register, written while the window stays usable.
     void ExportTableToExcel();
     // Receipts ("Kewangan") and the annual statement ("Lapuran").

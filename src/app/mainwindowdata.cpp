@@ -9,6 +9,8 @@
 #include "db/integritycheck.h"
 #include "reports/arrearswindow.h"
 #include "reports/householdhistorywindow.h"
+#include "members/importwindow.h"
+#include "reports/audittrailwindow.h"
 #include "reports/receiptwindow.h"
 #include "reports/statementwindow.h"
 #include "reports/summarywindow.h"
@@ -49,6 +51,8 @@ void MainWindow::connectDataEntries()
     connect(ui->MenuItemSandaran, &QAction::triggered, this, &MainWindow::MenuItemSandaranClick);
     connect(ui->MenuItemPulih, &QAction::triggered, this, &MainWindow::MenuItemPulihClick);
     connect(ui->MenuItemSemak, &QAction::triggered, this, &MainWindow::MenuItemSemakClick);
+    connect(ui->MenuItemImport, &QAction::triggered, this, &MainWindow::MenuItemImportClick);
+    connect(ui->MenuItemJejak, &QAction::triggered, this, &MainWindow::MenuItemJejakClick);
     connect(ui->MenuItemResit, &QAction::triggered, this, &MainWindow::MenuItemResitClick);
     connect(ui->MenuItemPenyata, &QAction::triggered, this, &MainWindow::MenuItemPenyataClick);
     connect(ui->MenuItemRingkasan, &QAction::triggered, this, &MainWindow::MenuItemRingkasanClick);
@@ -224,6 +228,18 @@ void MainWindow::MenuItemResitClick()
 {
     if (admits(QStringLiteral("MenuItemResit")))
         showOne<ReceiptWindow>(this, m_context, QStringLiteral("ResitBayaran"));
+}
+
+void MainWindow::MenuItemImportClick()
+{
+    if (admits(QStringLiteral("MenuItemImport")))
+        showOne<ImportWindow>(this, m_context, QStringLiteral("ImportDataAhli"));
+}
+
+void MainWindow::MenuItemJejakClick()
+{
+    if (admits(QStringLiteral("MenuItemJejak")))
+        showOne<AuditTrailWindow>(this, m_context, QStringLiteral("JejakAudit"));
 }
 
 void MainWindow::MenuItemPenyataClick()

@@ -23,7 +23,21 @@ const QList<CashBook::Code> &CashBook::codes()
     return list;
 }
 
-QString CashBook::seqnoText(qint64 seqno) { return QStringLiteral("%1").arg(seqno, 6, 10, QChar(u'0')); }
+QString CashBook::trailAction(const QString &kod, Direction direction)
+{
+    if (kod == QLatin1String("YRNT"))
+        return QStringLiteral("BAYAR YURAN");
+    if (kod == QLatin1String("YRNB"))
+        return QStringLiteral("DAFTAR AHLI");
+    if (kod == QLatin1String("SKRT"))
+        return QStringLiteral("DAFTAR KEMATIAN");
+    return direction == Direction::Receipt ? QStringLiteral("TERIMA WANG") : QStringLiteral("KELUAR WANG");
+}
+
+QString CashBook::seqnoText(qint64 seqno)
+{
+    return QStringLiteral("%1").arg(seqno, 6, 10, QChar(u'0'));
+}
 
 namespace {
 CashBook::Totals totalsFrom(QSqlQuery &q)
@@ -50,6 +64,24 @@ CashBook::Totals CashBook::readTotals() const
 {
     QSqlQuery q = m_db.exec(totalsColumns);
     return totalsFrom(q);
+}
+
+CashBook::Totals CashBook::lockedTotals(const Database &db)
+{
+    QSqlQuery q = db.exec(db.isMysql() ? totalsColumns + QStringLiteral(" FOR UPDATE") : totalsColumns);
+    return totalsFrom(q);
+}
+
+void CashBook::setCounters(const Database &db, const Columns &counters)
+{
+    QStringList assignments;
+    QList<QVariant> values;
+    for (const auto &c : counters) {
+        assignments << c.first + QStringLiteral(" = ?");
+        values << c.second;
+    }
+    if (!assignments.isEmpty())
+        db.execKept(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")), values);
 }
 
 CashBook::Result CashBook::post(const Posting &p, const Session &session) const
@@ -125,7 +157,28 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
             assignments << c.first + QStringLiteral(" = ?");
             setValues << c.second;
         }
-        m_db.execKept(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")), setValues);
+        m_db.execKept(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")),
+                      setValues);
+
+        // Last: the trail's lock is taken after every other, and held only to the commit.
+        TrailLine line;
+        if (p.trail) {
+            line = p.trail();
+        } else {
+            line.tindakan = trailAction(p.kod, p.direction);
+            line.jadual = QStringLiteral("transaksi");
+            line.kunci = seqnoText(seqnumber);
+            line.selepas = {{QStringLiteral("tarikh"), DateText::iso(p.tarikh)},
+                            {QStringLiteral("kod"), p.kod},
+                            {QStringLiteral("keterangan"), p.keterangan},
+                            {receipt ? QStringLiteral("masuk") : QStringLiteral("keluar"), amountText},
+                            {QStringLiteral("bakiawal"), totals.bakisemasa.toDb()},
+                            {QStringLiteral("bakiakhir"), bakiAkhir.toDb()}};
+        }
+        line.seqno = seqnoText(seqnumber);
+        if (line.icpengguna.isEmpty())
+            line.icpengguna = session.userIc;
+        AuditTrail::append(m_db, line);
 
         // The row is the posting's own when all of these match; another desk that took the
         // sequence number after a failed commit wrote its own moment and user.

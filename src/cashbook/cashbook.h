@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/session.h"
+#include "db/audittrail.h"
 #include "db/database.h"
 
 #include <QDate>
@@ -55,6 +56,10 @@ public:
         // The household the sum belongs to (registration, fees), written into transaksi.akaunid.
         // `before` may still set it: read only once the caller's first statements have run.
         std::optional<qint64> akaunid;
+        // The save's line in the audit trail, asked for after the caller's statements; the ledger
+        // row's seqno is filled in. Without it the posting writes its own line with the ledger
+        // row's values (TERIMA WANG or KELUAR WANG, or the action of a fee or payout code).
+        std::function<TrailLine()> trail;
     };
 
     struct Result {
@@ -81,8 +86,14 @@ public:
     }
 
     static QString seqnoText(qint64 seqno); // "000000" pattern, more digits past 999999
+    // The trail's action for a posting of this code and direction that names none.
+    static QString trailAction(const QString &kod, Direction direction);
 
     Totals readTotals() const; // unlocked, for display
+    // For a write that allocates numbers but posts nothing (an import of the register): the
+    // totals read and locked inside the caller's transaction, and counter columns written back.
+    static Totals lockedTotals(const Database &db);
+    static void setCounters(const Database &db, const Columns &counters);
 
     // The four figures of the financial position, as they stand.
     struct Position {

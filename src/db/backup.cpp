@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "audittrail.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/money.h"
@@ -121,6 +122,20 @@ QString rowsKey(const QString &table)
     return QStringLiteral("baris_") + table;
 }
 
+qint64 rowCount(const Database &db, const QString &table)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool carriesTrail(const Database &db)
+{
+    for (const QString &table : AuditTrail::tables())
+        if (!Schema::tableExists(db, table))
+            return false;
+    return true;
+}
+
 QMap<QString, QString> marker(const Database &f)
 {
     QMap<QString, QString> values;
@@ -153,6 +168,14 @@ Backup::Summary checkComplete(const Database &f, const QString &file)
         }
         if (mark.value(balanceKey) != s.lastBalance)
             throw DbError(QStringLiteral("baki akhir tidak sama dengan penanda"));
+        // The audit trail is counted in backups that carry it (an older program's carry none).
+        for (const QString &table : AuditTrail::tables()) {
+            if (!mark.contains(rowsKey(table)))
+                continue;
+            if (!Schema::tableExists(f, table) ||
+                mark.value(rowsKey(table)) != QString::number(rowCount(f, table)))
+                throw DbError(QStringLiteral("bilangan baris %1 tidak sama dengan penanda").arg(table));
+        }
         s.taken = QDateTime::fromString(mark.value(takenKey), Qt::ISODate);
         return s;
     } catch (const DbRefusal &) {
@@ -243,21 +266,33 @@ Backup::Summary writePart(const Database &source, const QString &part, const Bac
             FileConnection f(part, FileConnection::Write);
             Schema::ensure(f.db, Schema::Options{}); // the tables, with no user
             f.db.exec(QStringLiteral("DELETE FROM params"));
+            f.db.exec(QStringLiteral("DELETE FROM jejak_akhir"));
             f.db.exec(QStringLiteral("CREATE TABLE khairat_backup (kunci TEXT, nilai TEXT)"));
 
             ReadSnapshot snapshot(source);
             read = Backup::summarize(source); // inside the snapshot: the counts of what is copied
-            const qint64 total = totalRows(read);
+            const bool trail = carriesTrail(source);
+            QMap<QString, qint64> trailRows;
+            if (trail)
+                for (const QString &table : AuditTrail::tables())
+                    trailRows.insert(table, rowCount(source, table));
+            qint64 total = totalRows(read);
+            for (qint64 n : trailRows)
+                total += n;
             qint64 done = 0;
             f.db.exec(QStringLiteral("BEGIN"));
             for (const QString &table : Backup::tables())
                 done = copyTable(source, f.db, table, columnsOf(f.db, table), done, total, progress);
+            for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
+                done = copyTable(source, f.db, it.key(), columnsOf(f.db, it.key()), done, total, progress);
             read.taken = Clock::now();
             const QString insert = QStringLiteral("INSERT INTO khairat_backup (kunci, nilai) VALUES (?,?)");
             f.db.exec(insert, {takenKey, read.taken.toString(Qt::ISODate)});
             f.db.exec(insert, {"sumber", source.isMysql() ? "mysql" : "sqlite"});
             for (const QString &table : Backup::tables())
                 f.db.exec(insert, {rowsKey(table), QString::number(read.rows.value(table))});
+            for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
+                f.db.exec(insert, {rowsKey(it.key()), QString::number(it.value())});
             f.db.exec(insert, {balanceKey, read.lastBalance});
             f.db.exec(insert, {completeKey, QStringLiteral("1")});
             f.db.exec(QStringLiteral("COMMIT"));
@@ -396,17 +431,58 @@ Backup::Summary Backup::restore(const Database &target, const QString &file, boo
     const Examination e = examineOpen(f->db, file);
     if (!e.problems.isEmpty() && !acceptFindings)
         throw DbRefusal(findingsMessage() + QLatin1Char('\n') + IntegrityCheck::report(e.problems));
-    const qint64 total = totalRows(e.summary);
+    // The trail comes back with the books it belongs to. A backup of an older program carries
+    // none: the trail kept here goes on, and the restored ledger counts as written before it.
+    const bool trail = carriesTrail(f->db);
+    QMap<QString, qint64> trailRows;
+    if (trail)
+        for (const QString &table : AuditTrail::tables())
+            trailRows.insert(table, rowCount(f->db, table));
+    qint64 total = totalRows(e.summary);
+    for (qint64 n : trailRows)
+        total += n;
     qint64 done = 0;
     TransactionGuard guard(target);
+    const Summary replaced = summarize(target);
     // DELETE, not TRUNCATE: it stays inside the transaction on both backends.
     for (const QString &table : tables())
         target.exec(QStringLiteral("DELETE FROM `%1`").arg(table));
+    for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
+        target.exec(QStringLiteral("DELETE FROM `%1`").arg(it.key()));
     for (const QString &table : tables())
         done = copyTable(f->db, target, table, columnsOf(f->db, table), done, total, progress);
+    for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
+        done = copyTable(f->db, target, it.key(), columnsOf(f->db, it.key()), done, total, progress);
     const Summary restored = summarize(target);
     if (!(restored == e.summary))
         throw DbError(QStringLiteral("Semakan pemulihan gagal: bilangan rekod atau baki akhir tidak sama."));
+    for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
+        if (rowCount(target, it.key()) != it.value())
+            throw DbError(
+                QStringLiteral("Semakan pemulihan gagal: bilangan baris %1 tidak sama.").arg(it.key()));
+    if (!trail) {
+        QSqlQuery last = target.exec(
+            QStringLiteral("SELECT MAX(%1) FROM transaksi").arg(target.intCast(QStringLiteral("seqno"))));
+        const qint64 seqno = last.next() ? last.value(0).toLongLong() : 0;
+        last.finish();
+        target.exec(QStringLiteral("UPDATE jejak_akhir SET seqnomula = ? WHERE kunci = 1"), {seqno});
+    }
+
+    TrailLine line;
+    line.tindakan = QStringLiteral("PULIH DATA");
+    line.kunci = QFileInfo(file).fileName();
+    const auto values = [](const Summary &s) {
+        QVariantMap v;
+        for (auto it = s.rows.cbegin(); it != s.rows.cend(); ++it)
+            v.insert(rowsKey(it.key()), it.value());
+        v.insert(balanceKey, s.lastBalance);
+        return v;
+    };
+    line.sebelum = values(replaced);
+    line.selepas = values(restored);
+    line.selepas.insert(QStringLiteral("fail"), QFileInfo(file).fileName());
+    line.selepas.insert(takenKey, e.summary.taken.toString(Qt::ISODate));
+    AuditTrail::append(target, line);
     guard.commit();
     return e.summary;
 }

@@ -1,8 +1,10 @@
 #include "integritycheck.h"
 
+#include "audittrail.h"
 #include "core/clock.h"
 #include "core/icnumber.h"
 #include "core/money.h"
+#include "schema.h"
 
 #include <functional>
 
@@ -189,6 +191,19 @@ void checkRegister(const Database &db, Collector &out)
                              households.value(2).toString()));
     }
 }
+
+// Books of an older program have no trail to check.
+void checkTrail(const Database &db, Collector &out)
+{
+    for (const QString &table : AuditTrail::tables())
+        if (!Schema::tableExists(db, table))
+            return;
+    const AuditTrail::Verdict v = AuditTrail::verify(db);
+    if (v.brokenAt != 0)
+        out.add(IntegrityCheck::brokenTrail(), QStringLiteral("baris %1: %2").arg(v.brokenAt).arg(v.why));
+    for (const QString &seqno : v.untrailedSeqnos)
+        out.add(IntegrityCheck::untrailedPostings(), QStringLiteral("seqno %1").arg(seqno));
+}
 } // namespace
 
 QList<IntegrityCheck::Problem> IntegrityCheck::run(const Database &db)
@@ -196,6 +211,7 @@ QList<IntegrityCheck::Problem> IntegrityCheck::run(const Database &db)
     Collector out;
     checkLedger(db, out);
     checkRegister(db, out);
+    checkTrail(db, out);
     return out.problems();
 }
 

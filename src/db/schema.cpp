@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "audittrail.h"
 #include "core/passwordhash.h"
 #include "transactionguard.h"
 
@@ -92,6 +93,12 @@ const QList<Index> &indexes()
         {"ix_ahli_pertalianid_nama", "ahli", "pertalianid, nama"},
         // ... and on SQLite the head search by name prefix, which that index cannot serve there.
         {"ix_ahli_pertalianid_nama_nocase", "ahli", "pertalianid, nama COLLATE NOCASE", false, true},
+        // The trail window's filters, each newest first (the key is part of every index).
+        {"ix_jejak_masa", "jejak", "masa"},
+        {"ix_jejak_icpengguna", "jejak", "icpengguna"},
+        {"ix_jejak_tindakan", "jejak", "tindakan"},
+        {"ix_jejak_icahli", "jejak", "icahli"},
+        {"ix_jejak_seqno", "jejak", "seqno"},
     };
     return list;
 }
@@ -199,6 +206,29 @@ bool hashClearPasswords(const Database &db)
     return true;
 }
 
+// The audit trail and the one row that keeps its chain's end (the lock its lines are added under).
+// New tables beside the six, so an older program on the same database works as before.
+void addTrailTables(const Database &db, const Types &t, const QString &suffix)
+{
+    const QString T20 = t.text(20), T64 = t.text(64);
+    const QString values = QStringLiteral("TEXT"); // before and after values of any length
+    const QList<std::pair<QString, QString>> trail{
+        {QStringLiteral("jejak"),
+         QStringLiteral(
+             "id %1, masa %2, icpengguna %2, meja %3, tindakan %4, jadual %2, kunci %5, icahli %2, "
+             "seqno %2, sebelum %6, selepas %6, hashsebelum %7, hash %7")
+             .arg(t.id, T20, t.text(100), t.text(30), t.text(40), values, T64)},
+        {QStringLiteral("jejak_akhir"),
+         QStringLiteral("kunci %1 NOT NULL PRIMARY KEY, last_id %1, last_hash %2, seqnomula %1")
+             .arg(t.integer, T64)},
+    };
+    for (const auto &[name, columns] : trail) {
+        const auto made = [&db, name = name] { return Schema::tableExists(db, name); };
+        if (!made())
+            define(db, QStringLiteral("CREATE TABLE `%1` (%2)%3").arg(name, columns, suffix), made);
+    }
+}
+
 qint64 count(const Database &db, const QString &table)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
@@ -250,6 +280,7 @@ QStringList Schema::ensure(const Database &db, const Options &options)
     addLoginPacingColumns(db, types);
     addLedgerHouseholdColumn(db, types);
     const bool rewrotePasswords = hashClearPasswords(db);
+    addTrailTables(db, types, suffix);
 
     for (const Index &index : indexes()) {
         if ((index.sqliteOnly && db.isMysql()) || indexExists(db, index))
@@ -284,6 +315,22 @@ QStringList Schema::ensure(const Database &db, const Options &options)
                 QStringLiteral("INSERT INTO `user` (ic, password, nama, jawatan, level) VALUES (?,?,?,?,?)"),
                 {options.firstIc, PasswordHash::hash(options.initialPassword), options.firstIc,
                  QStringLiteral("SETIAUSAHA"), QStringLiteral("1")});
+        }
+        // The trail begins now: ledger rows up to here were written before it.
+        if (count(db, QStringLiteral("jejak_akhir")) == 0) {
+            QSqlQuery last =
+                db.exec(QStringLiteral("SELECT MAX(%1) FROM transaksi").arg(db.intCast("seqno")));
+            const qint64 seqno = last.next() ? last.value(0).toLongLong() : 0;
+            last.finish();
+            try {
+                db.exec(
+                    QStringLiteral(
+                        "INSERT INTO jejak_akhir (kunci, last_id, last_hash, seqnomula) VALUES (1, 0, ?, ?)"),
+                    {AuditTrail::firstHash(), seqno});
+            } catch (const DbError &) {
+                if (count(db, QStringLiteral("jejak_akhir")) == 0)
+                    throw; // not another desk's start that made it a moment ago
+            }
         }
         setUp.commit();
     }

@@ -3,6 +3,7 @@
 #include "cashbook/cashbook.h"
 #include "core/clock.h"
 #include "core/datetext.h"
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 namespace {
@@ -116,9 +117,19 @@ DeathStore::Result DeathStore::registerDeath(const Registration &r, const Sessio
     p.keterangan = QStringLiteral("SUMBANGAN KHAIRAT KEMATIAN");
     p.amount = r.payout;
     p.tarikh = today;
+    TrailLine line;
+    line.tindakan = QStringLiteral("DAFTAR KEMATIAN");
+    line.jadual = QStringLiteral("kematian");
+    line.kunci = dead.ic.trimmed();
+    line.icahli = dead.ic.trimmed();
     // Runs inside the posting's transaction, before the ledger row.
     p.before = [&](const Database &db, const CashBook::Totals &) {
         const QString ic = dead.ic.trimmed();
+        line.sebelum =
+            AuditTrail::rowValues(db,
+                                  QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid, "
+                                                 "icketua, generasi from ahli where nokadpengenalan = ?"),
+                                  {ic});
         QSqlQuery q =
             db.exec(locked(db, QStringLiteral("select akaunid, pertalianid, icketua, generasi from ahli "
                                               "where nokadpengenalan = ?")),
@@ -164,7 +175,19 @@ DeathStore::Result DeathStore::registerDeath(const Registration &r, const Sessio
             db.exec(QStringLiteral("update akaun set iclink = ? where id = ?"), {newHead, dead.akaunid});
         }
         db.exec(QStringLiteral("delete from ahli where nokadpengenalan = ?"), {ic});
+        line.selepas = {{QStringLiteral("icmati"), ic},
+                        {QStringLiteral("akaunid"), dead.akaunid},
+                        {QStringLiteral("nama"), text(dead.nama)},
+                        {QStringLiteral("lotkubor"), text(r.lotkubor)},
+                        {QStringLiteral("perkuburan"), text(r.perkuburan)},
+                        {QStringLiteral("tahunmati"), QString::number(session.tahunsemasa)},
+                        {QStringLiteral("tarikhmati"), shortToday},
+                        {QStringLiteral("generasi"), generasi},
+                        {QStringLiteral("jum_khairat"), payoutText(r.payout)}};
+        if (dead.isHead())
+            line.selepas.insert(QStringLiteral("ketuabaru"), newHead);
     };
+    p.trail = [&] { return line; };
 
     const CashBook::Result posted = CashBook(m_db).post(p, session);
     result.committed = posted.committed;
@@ -190,11 +213,26 @@ QList<DeathStore::Death> DeathStore::deathsOfYear(const QString &tahunmati) cons
 void DeathStore::purgeYear(const QString &tahunmati) const
 {
     TransactionGuard guard(m_db);
+    TrailLine line;
+    line.tindakan = QStringLiteral("PADAM KEMATIAN");
+    line.jadual = QStringLiteral("kematian");
+    line.kunci = text(tahunmati.trimmed());
+    {
+        QSqlQuery dead = m_db.exec(QStringLiteral("select icmati, nama from kematian where tahunmati = ?"),
+                                   {text(tahunmati.trimmed())});
+        QStringList deaths;
+        while (dead.next())
+            deaths << QStringLiteral("%1 %2").arg(textOf(dead.value(0)), textOf(dead.value(1)));
+        line.sebelum = {{QStringLiteral("tahunmati"), tahunmati.trimmed()},
+                        {QStringLiteral("bilangan"), deaths.size()},
+                        {QStringLiteral("kematian"), deaths.join(QStringLiteral("; "))}};
+    }
     QSqlQuery q =
         m_db.exec(QStringLiteral("delete from kematian where tahunmati = ?"), {text(tahunmati.trimmed())});
     // Another desk purged the year since it was listed.
     if (q.numRowsAffected() == 0)
         throw DbError(QStringLiteral("Tiada baris kematian tahun %1 lagi").arg(tahunmati.trimmed()),
                       DbError::Kind::RecordGone);
+    AuditTrail::append(m_db, line);
     guard.commit();
 }

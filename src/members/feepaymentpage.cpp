@@ -172,9 +172,11 @@ void FeePaymentPage::post(int index, Money amount, const QString &tahunyuran)
     p.before = [&](const Database &db, const CashBook::Totals &) {
         p.akaunid = RegisterStore::householdIdOf(db, icKetua);
     };
+    TrailLine line;
     p.between = [&](const Database &db, const CashBook::Totals &) {
-        RegisterStore::markFeePaid(db, icKetua, DateText::shortDate(today), tahunyuran);
+        line = RegisterStore::markFeePaid(db, icKetua, DateText::shortDate(today), tahunyuran);
     };
+    p.trail = [&] { return line; };
     const CashBook::Result r = CashBook(m_context.db).post(p, m_context.session);
     // Failed or not, the page starts again empty once the posting has run.
     bt_batalyuranClick();

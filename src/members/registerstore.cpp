@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/datetext.h"
 #include "core/icnumber.h"
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 #include <algorithm>
@@ -77,6 +78,55 @@ qint64 RegisterStore::nextHouseholdId(const Database &db, qint64 akaunidLast)
     return std::max({akaunidLast, akaunMax, ahliMax}) + 1;
 }
 
+const QStringList &RegisterStore::states()
+{
+    static const QStringList list = {
+        QStringLiteral("KELANTAN"), QStringLiteral("TERENGGANU"),    QStringLiteral("PAHANG"),
+        QStringLiteral("JOHOR"),    QStringLiteral("MELAKA"),        QStringLiteral("N.SEMBILAN"),
+        QStringLiteral("SELANGOR"), QStringLiteral("W.PERSEKUTUAN"), QStringLiteral("PERAK"),
+        QStringLiteral("P.PINANG"), QStringLiteral("KEDAH"),         QStringLiteral("PERLIS"),
+        QStringLiteral("SARAWAK"),  QStringLiteral("LABUAN"),        QStringLiteral("SABAH")};
+    return list;
+}
+
+const QStringList &RegisterStore::relationships()
+{
+    static const QStringList list = {QStringLiteral("ISTERI"),   QStringLiteral("ANAK"),
+                                     QStringLiteral("IBUBAPA"),  QStringLiteral("ADIKBERADIK"),
+                                     QStringLiteral("NENEK"),    QStringLiteral("SUAMI"),
+                                     QStringLiteral("LAIN-LAIN")};
+    return list;
+}
+
+void RegisterStore::insertHousehold(const Database &db, const NewHousehold &h, const HouseholdRow &row)
+{
+    // Kept prepared: an import writes thousands of households in one transaction.
+    db.execKept(
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                       "generasi, icketua) values (?,?,?,?,?,?,?,?)"),
+        {text(h.ic), row.akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"), text(row.dateCreated),
+         QStringLiteral("0"), text(h.ic)});
+    db.execKept(
+        QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
+                       "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {row.akaunid, text(h.ic), text(row.noahli), text(h.notelefon), text(h.alamatrumah), text(h.bandar),
+         text(h.negeriid), text(h.poskod), text(row.lastyuran), text(row.tahunyuran),
+         text(row.statuskeahlianid), text(row.tarikhdaftar), text(h.catat)});
+}
+
+void RegisterStore::insertHeir(const Database &db, const Heir &heir, const QString &dateCreated)
+{
+    bool isNumber = false;
+    const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
+    db.execKept(
+        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
+                       "icketua) values (?,?,?,?,?,?,?)"),
+        {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
+         text(heir.nama), text(heir.umur), text(heir.pertalianid), text(dateCreated),
+         text(heir.icketua.trimmed())});
+}
+
 RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, const Session &session) const
 {
     const QDate today = Clock::today();
@@ -101,18 +151,26 @@ RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, con
         akaunid = nextHouseholdId(db, totals.akaunidLast);
         p.akaunid = akaunid; // the entry fee's ledger row names its household
         noahliDigits = memberDigits(totals.noahliLast + 1);
-        db.exec(QStringLiteral(
-                    "insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                    "generasi, icketua) values (?,?,?,?,?,?,?,?)"),
-                {text(h.ic), akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"), shortToday,
-                 QStringLiteral("0"), text(h.ic)});
-        db.exec(
-            QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
-                           "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
-                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {akaunid, text(h.ic), QStringLiteral("K") + noahliDigits, text(h.notelefon), text(h.alamatrumah),
-             text(h.bandar), text(h.negeriid), text(h.poskod), shortToday, QString::number(feeYear(session)),
-             QStringLiteral("AKTIF"), DateText::iso(today), text(h.catat)});
+        insertHousehold(db, h,
+                        {akaunid, QStringLiteral("K") + noahliDigits, shortToday,
+                         QString::number(feeYear(session)), QStringLiteral("AKTIF"), DateText::iso(today),
+                         shortToday});
+    };
+    p.trail = [&] {
+        TrailLine line;
+        line.tindakan = QStringLiteral("DAFTAR AHLI");
+        line.jadual = QStringLiteral("akaun");
+        line.kunci = QString::number(akaunid);
+        line.icahli = text(h.ic);
+        line.selepas = AuditTrail::rowValues(
+            m_db,
+            QStringLiteral(
+                "select noahli, iclink, notelefon, alamatrumah, bandar, negeriid, poskod, lastyuran, "
+                "tahunyuran, statuskeahlianid, tarikhdaftar, catat from akaun where id = ?"),
+            {akaunid});
+        line.selepas.insert(QStringLiteral("nama"), text(h.nama));
+        line.selepas.insert(QStringLiteral("umur"), text(h.umur));
+        return line;
     };
     p.extraTotals = [&](const CashBook::Totals &) {
         return CashBook::Columns{{QStringLiteral("akaunid_last"), QString::number(akaunid)},
@@ -143,14 +201,18 @@ void RegisterStore::addHeir(const Heir &heir) const
     if (findPersonOn(m_db, heir.ic))
         throw DbError(QStringLiteral("No Kad Pengenalan %1 telah didaftarkan").arg(heir.ic),
                       DbError::Kind::Duplicate);
-    bool isNumber = false;
-    const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
-    m_db.exec(
-        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                       "icketua) values (?,?,?,?,?,?,?)"),
-        {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
-         text(heir.nama), text(heir.umur), text(heir.pertalianid), DateText::shortDate(Clock::today()),
-         text(heir.icketua.trimmed())});
+    insertHeir(m_db, heir, DateText::shortDate(Clock::today()));
+    TrailLine line;
+    line.tindakan = QStringLiteral("DAFTAR WARIS");
+    line.jadual = QStringLiteral("ahli");
+    line.kunci = text(heir.ic);
+    line.icahli = text(heir.ic);
+    line.selepas =
+        AuditTrail::rowValues(m_db,
+                              QStringLiteral("select nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                             "date_created, icketua from ahli where nokadpengenalan = ?"),
+                              {text(heir.ic)});
+    AuditTrail::append(m_db, line);
     guard.commit([&] {
         QSqlQuery found = m_db.exec(
             QStringLiteral("select count(*) from ahli where nokadpengenalan = ? and nama = ? and icketua = ?"),

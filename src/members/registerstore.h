@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/session.h"
+#include "db/audittrail.h"
 #include "db/database.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Registration of new households with their head, and of heirs: the SQL of those two pages on
@@ -50,6 +52,38 @@ public:
 
     static constexpr int EntryFeeRinggit = 60;
 
+    // What the registration pages offer and take: the items of their state and relationship
+    // lists, and the longest text each field holds.
+    static const QStringList &states();
+    static const QStringList &relationships(); // of an heir; a head is "KETUA"
+    struct Lengths {
+        int ic = 14;
+        int nama = 40;
+        int notelefon = 11;
+        int alamatrumah = 60;
+        int bandar = 40;
+        int poskod = 5;
+        int catat = 50;
+        int shortestAddress = 5; // an address must be longer than this
+    };
+    static Lengths lengths() { return {}; }
+
+    // The household row of a new household beyond what the clerk types.
+    struct HouseholdRow {
+        qint64 akaunid = 0;
+        QString noahli;
+        QString lastyuran;
+        QString tahunyuran;
+        QString statuskeahlianid;
+        QString tarikhdaftar;
+        QString dateCreated; // of the head's person row
+    };
+    // The head's person row and the household row, as a registration writes them; on the
+    // caller's transaction. Throws DbError.
+    static void insertHousehold(const Database &db, const NewHousehold &household, const HouseholdRow &row);
+    // The heir's person row as heir registration writes it; on the caller's transaction.
+    static void insertHeir(const Database &db, const Heir &heir, const QString &dateCreated);
+
     explicit RegisterStore(const Database &db) : m_db(db) {}
 
     // The person registered under this IC number, head or heir of any household.
@@ -90,9 +124,10 @@ public:
     static std::optional<qint64> householdIdOf(const Database &db, const QString &iclink);
     // Marks the head's household paid up to the year and active. Runs on the posting's
     // connection inside its transaction; throws DbError, also when the household is gone, so
-    // that no fee is booked for a household that was not updated.
-    static void markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
-                            const QString &tahunyuran);
+    // that no fee is booked for a household that was not updated. Returns the payment's line
+    // for the audit trail, with the household's fee columns before and after.
+    static TrailLine markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
+                                 const QString &tahunyuran);
 
     // Household and person update: the contact data of a household and its heirs.
     struct Contact {

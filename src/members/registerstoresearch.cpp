@@ -1,5 +1,6 @@
 #include "registerstore.h"
 
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 #include <QSqlRecord>
@@ -130,11 +131,29 @@ bool RegisterStore::changeHead(const QString &akaunid, const QString &formerIc, 
         heir.value(1).toString().trimmed() != formerIc.trimmed() || heir.value(2).toString() == Ketua ||
         newIc == formerIc)
         return false; // the guard rolls back
+    heir.finish();
+
+    TrailLine line;
+    line.tindakan = QStringLiteral("TUKAR KETUA");
+    line.jadual = QStringLiteral("akaun");
+    line.kunci = id.toString();
+    line.icahli = newIc;
+    const QString person = QStringLiteral("select nama, pertalianid from ahli where nokadpengenalan = ?");
+    const QVariantMap former = AuditTrail::rowValues(m_db, person, {formerIc});
+    const QVariantMap before = AuditTrail::rowValues(m_db, person, {newIc});
+    line.sebelum = {{QStringLiteral("iclink"), formerIc},
+                    {QStringLiteral("ketua.nama"), former.value(QStringLiteral("nama"))},
+                    {QStringLiteral("waris.nama"), before.value(QStringLiteral("nama"))},
+                    {QStringLiteral("waris.pertalianid"), before.value(QStringLiteral("pertalianid"))}};
 
     m_db.exec(QStringLiteral("update ahli set icketua = ? where akaunid = ?"), {newIc, id});
     m_db.exec(QStringLiteral("update ahli set pertalianid = ? where nokadpengenalan = ?"), {Ketua, newIc});
     m_db.exec(QStringLiteral("update akaun set iclink = ? where id = ?"), {newIc, id});
     m_db.exec(QStringLiteral("delete from ahli where nokadpengenalan = ?"), {formerIc});
+    line.selepas = {{QStringLiteral("iclink"), newIc},
+                    {QStringLiteral("ketua.nama"), before.value(QStringLiteral("nama"))},
+                    {QStringLiteral("waris.pertalianid"), Ketua}};
+    AuditTrail::append(m_db, line);
     guard.commit();
     return true;
 }

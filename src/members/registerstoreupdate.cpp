@@ -2,6 +2,7 @@
 // household notes.
 #include "registerstore.h"
 
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 namespace {
@@ -24,6 +25,38 @@ void requireRow(const Database &db, const QString &table, const QString &key, co
     if (!q.next() || q.value(0).toLongLong() == 0)
         throw DbError(QStringLiteral("Baris %1 (%2) tiada lagi").arg(table, value.toString()),
                       DbError::Kind::RecordGone);
+}
+
+// The trail's line of a change to the household whose head has this IC number.
+TrailLine householdLine(const Database &db, const QString &tindakan, const QString &iclink)
+{
+    TrailLine line;
+    line.tindakan = tindakan;
+    line.jadual = QStringLiteral("akaun");
+    line.icahli = iclink;
+    QSqlQuery q = db.exec(QStringLiteral("select id from akaun where iclink = ? order by id"), {iclink});
+    if (q.next())
+        line.kunci = q.value(0).toString();
+    return line;
+}
+
+// The household's contact columns and its heirs' names, numbers and relationships.
+QVariantMap householdValues(const Database &db, const QString &iclink,
+                            const QList<RegisterStore::HeirRow> &heirs)
+{
+    QVariantMap values = AuditTrail::rowValues(
+        db,
+        QStringLiteral(
+            "select notelefon, alamatrumah, bandar, poskod, catat from akaun where iclink = ? order by id"),
+        {iclink});
+    for (const RegisterStore::HeirRow &heir : heirs) {
+        const QVariantMap row = AuditTrail::rowValues(
+            db, QStringLiteral("select nokadpengenalan, nama, pertalianid from ahli where id = ?"),
+            {heir.id});
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            values.insert(QStringLiteral("ahli.%1.%2").arg(heir.id).arg(it.key()), it.value());
+    }
+    return values;
 }
 } // namespace
 
@@ -55,12 +88,19 @@ void RegisterStore::updateHousehold(const QString &iclink, const Contact &c, con
     requireRow(m_db, QStringLiteral("akaun"), QStringLiteral("iclink"), text(iclink));
     for (const HeirRow &heir : heirs)
         requireRow(m_db, QStringLiteral("ahli"), QStringLiteral("id"), heir.id);
+    TrailLine line = householdLine(m_db, QStringLiteral("UBAH AHLI"), text(iclink));
+    line.sebelum = householdValues(m_db, text(iclink), heirs);
     for (const HeirRow &heir : heirs)
-        m_db.exec(QStringLiteral("update ahli set nama = ?, nokadpengenalan = ?, pertalianid = ? where id = ?"),
-                  {text(heir.nama), text(heir.ic), text(heir.pertalianid), heir.id});
-    m_db.exec(QStringLiteral("update akaun set notelefon = ?, alamatrumah = ?, bandar = ?, poskod = ?, catat = ? "
-                             "where iclink = ?"),
-              {text(c.notelefon), text(c.alamatrumah), text(c.bandar), text(c.poskod), text(c.catat), text(iclink)});
+        m_db.exec(
+            QStringLiteral("update ahli set nama = ?, nokadpengenalan = ?, pertalianid = ? where id = ?"),
+            {text(heir.nama), text(heir.ic), text(heir.pertalianid), heir.id});
+    m_db.exec(
+        QStringLiteral("update akaun set notelefon = ?, alamatrumah = ?, bandar = ?, poskod = ?, catat = ? "
+                       "where iclink = ?"),
+        {text(c.notelefon), text(c.alamatrumah), text(c.bandar), text(c.poskod), text(c.catat),
+         text(iclink)});
+    line.selepas = householdValues(m_db, text(iclink), heirs);
+    AuditTrail::append(m_db, line);
     guard.commit();
 }
 
@@ -77,6 +117,16 @@ std::optional<RegisterStore::Found> RegisterStore::findForDeletion(const QString
 int RegisterStore::deleteHeir(const QString &ic) const
 {
     TransactionGuard guard(m_db);
+    TrailLine line;
+    line.tindakan = QStringLiteral("PADAM WARIS");
+    line.jadual = QStringLiteral("ahli");
+    line.kunci = text(ic);
+    line.icahli = text(ic);
+    line.sebelum =
+        AuditTrail::rowValues(m_db,
+                              QStringLiteral("select nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                             "date_created, icketua from ahli where nokadpengenalan = ?"),
+                              {text(ic)});
     // The head check is repeated here: another desk may have made this person a head since the
     // search. A person without a relationship is no head, as the search sees it.
     QSqlQuery q = m_db.exec(QStringLiteral("delete from ahli where nokadpengenalan = ? "
@@ -85,6 +135,7 @@ int RegisterStore::deleteHeir(const QString &ic) const
     const int deleted = q.numRowsAffected();
     if (deleted == 0)
         throw DbError(QStringLiteral("Waris %1 tiada lagi").arg(ic), DbError::Kind::RecordGone);
+    AuditTrail::append(m_db, line);
     guard.commit();
     return deleted;
 }
@@ -103,9 +154,15 @@ void RegisterStore::setFeeStatus(const QString &iclink, const FeeStatus &s) cons
 {
     TransactionGuard guard(m_db);
     requireRow(m_db, QStringLiteral("akaun"), QStringLiteral("iclink"), text(iclink));
+    const QString statusColumns = QStringLiteral(
+        "select lastyuran, tahunyuran, statuskeahlianid from akaun where iclink = ? order by id");
+    TrailLine line = householdLine(m_db, QStringLiteral("UBAH STATUS"), text(iclink));
+    line.sebelum = AuditTrail::rowValues(m_db, statusColumns, {text(iclink)});
     m_db.exec(QStringLiteral("update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? "
                              "where iclink = ?"),
               {text(s.lastyuran), text(s.tahunyuran), text(s.statuskeahlianid), text(iclink)});
+    line.selepas = AuditTrail::rowValues(m_db, statusColumns, {text(iclink)});
+    AuditTrail::append(m_db, line);
     guard.commit();
 }
 
@@ -125,7 +182,12 @@ void RegisterStore::clearNote(const QString &iclink) const
 {
     TransactionGuard guard(m_db);
     requireRow(m_db, QStringLiteral("akaun"), QStringLiteral("iclink"), text(iclink));
+    const QString note = QStringLiteral("select catat from akaun where iclink = ? order by id");
+    TrailLine line = householdLine(m_db, QStringLiteral("PADAM CATATAN"), text(iclink));
+    line.sebelum = AuditTrail::rowValues(m_db, note, {text(iclink)});
     m_db.exec(QStringLiteral("update akaun set catat = ? where iclink = ?"),
               {QString(QLatin1String("")), text(iclink)});
+    line.selepas = AuditTrail::rowValues(m_db, note, {text(iclink)});
+    AuditTrail::append(m_db, line);
     guard.commit();
 }

@@ -4,6 +4,7 @@
 #include "core/icnumber.h"
 #include "core/log.h"
 #include "core/passwordhash.h"
+#include "db/audittrail.h"
 #include "db/transactionguard.h"
 
 #include <QHash>
@@ -21,6 +22,18 @@ QHash<QString, Pacing> &unknownIcs()
 {
     static QHash<QString, Pacing> pacing;
     return pacing;
+}
+
+// A login's line: the user is the IC number tried (masked when no user has it: it may be a
+// password typed in the wrong field).
+TrailLine loginLine(const QString &tindakan, const QString &ic)
+{
+    TrailLine line;
+    line.tindakan = tindakan;
+    line.jadual = QStringLiteral("user");
+    line.kunci = ic;
+    line.icpengguna = ic;
+    return line;
 }
 
 // Kept in the row as UTC, the same for every desk.
@@ -87,6 +100,7 @@ UserStore::Login UserStore::checkLogin(const QString &ic, const QString &passwor
                 QStringLiteral("Log masuk ditolak tanpa semakan: No KP %1 (tiada dalam pengguna sistem) "
                                "perlu menunggu hingga %2.")
                     .arg(masked, pacing.waitUntil.toString(Qt::ISODate)));
+            AuditTrail::append(m_db, loginLine(AuditTrail::lockOut(), masked));
             login.result = LoginResult::Waiting;
             login.waitUntil = pacing.waitUntil;
             return login;
@@ -96,12 +110,18 @@ UserStore::Login UserStore::checkLogin(const QString &ic, const QString &passwor
         pacing.waitUntil = wait > 0 ? now.addSecs(wait) : QDateTime();
         Log::write(QStringLiteral("Log masuk gagal: No KP %1 tiada dalam pengguna sistem").arg(masked) +
                    failureNote(pacing.failures, pacing.waitUntil));
+        TrailLine line = loginLine(wait > 0 ? AuditTrail::lockOut() : AuditTrail::failedLogin(), masked);
+        line.selepas = {{QStringLiteral("gagallogin"), pacing.failures}};
+        if (wait > 0)
+            line.selepas.insert(QStringLiteral("tunggusehingga"), storedMoment(pacing.waitUntil));
+        AuditTrail::append(m_db, line);
         return login;
     }
     login.user = *user;
     if (user->waitUntil.isValid() && now < user->waitUntil) {
         Log::write(QStringLiteral("Log masuk ditolak tanpa semakan: No KP %1 perlu menunggu hingga %2.")
                        .arg(masked, user->waitUntil.toLocalTime().toString(Qt::ISODate)));
+        AuditTrail::append(m_db, loginLine(AuditTrail::lockOut(), user->ic));
         login.result = LoginResult::Waiting;
         login.waitUntil = user->waitUntil;
         return login;
@@ -124,6 +144,7 @@ UserStore::Login UserStore::checkLogin(const QString &ic, const QString &passwor
 
 std::pair<int, QDateTime> UserStore::recordFailure(const QString &ic, const QDateTime &now) const
 {
+    TransactionGuard guard(m_db);
     // Counted in the row, so that two desks add up their failures.
     m_db.exec(QStringLiteral("update `user` set gagallogin = coalesce(gagallogin, 0) + 1 where ic = ?"),
               {ic});
@@ -134,10 +155,18 @@ std::pair<int, QDateTime> UserStore::recordFailure(const QString &ic, const QDat
             failures = q.value(0).toInt();
     }
     const int wait = waitSeconds(failures);
-    if (wait == 0)
+    TrailLine line = loginLine(wait > 0 ? AuditTrail::lockOut() : AuditTrail::failedLogin(), ic);
+    line.selepas = {{QStringLiteral("gagallogin"), failures}};
+    if (wait == 0) {
+        AuditTrail::append(m_db, line);
+        guard.commit();
         return {failures, QDateTime()};
+    }
     const QDateTime until = now.addSecs(wait);
     m_db.exec(QStringLiteral("update `user` set tunggusehingga = ? where ic = ?"), {storedMoment(until), ic});
+    line.selepas.insert(QStringLiteral("tunggusehingga"), storedMoment(until));
+    AuditTrail::append(m_db, line);
+    guard.commit();
     return {failures, until};
 }
 
@@ -149,13 +178,30 @@ void UserStore::clearFailures(const QString &ic) const
 
 void UserStore::recordLogin(const QString &ic, const QString &moment) const
 {
+    TransactionGuard guard(m_db);
     m_db.exec(QStringLiteral("update `user` set lastlogin = ? where ic = ?"), {moment, ic});
+    TrailLine line = loginLine(AuditTrail::login(), ic);
+    line.selepas = {{QStringLiteral("lastlogin"), moment}};
+    AuditTrail::append(m_db, line);
+    guard.commit();
+    // The connection's changes from now on are this user's.
+    AuditTrail::setUser(m_db, ic);
 }
 
 void UserStore::setPassword(const QString &ic, const QString &password) const
 {
-    m_db.exec(QStringLiteral("update `user` set password = ? where ic = ?"),
-              {PasswordHash::hash(password), ic});
+    // Hashing takes a while on purpose; done before the transaction so it holds no lock meanwhile.
+    const QString hash = PasswordHash::hash(password);
+    TransactionGuard guard(m_db);
+    m_db.exec(QStringLiteral("update `user` set password = ? where ic = ?"), {hash, ic});
+    // Which password, old or new, is nobody's business: the line says only that it changed.
+    TrailLine line;
+    line.tindakan = QStringLiteral("TUKAR KATALALUAN");
+    line.jadual = QStringLiteral("user");
+    line.kunci = ic;
+    line.icpengguna = ic;
+    AuditTrail::append(m_db, line);
+    guard.commit();
 }
 
 void UserStore::upgradeLegacyPassword(const QString &ic, const QString &clearText) const
@@ -193,7 +239,17 @@ std::optional<UserStore::Account> UserStore::lookUp(const QString &ic) const
 
 void UserStore::remove(const QString &ic) const
 {
-    m_db.exec(QStringLiteral("delete from `user` where ic = ?"), {ic.trimmed()});
+    TransactionGuard guard(m_db);
+    TrailLine line;
+    line.tindakan = QStringLiteral("PADAM PENGGUNA");
+    line.jadual = QStringLiteral("user");
+    line.kunci = ic.trimmed();
+    line.sebelum = AuditTrail::rowValues(
+        m_db, QStringLiteral("select ic, nama, jawatan, level, notel, email from `user` where ic = ?"),
+        {ic.trimmed()});
+    if (m_db.exec(QStringLiteral("delete from `user` where ic = ?"), {ic.trimmed()}).numRowsAffected() > 0)
+        AuditTrail::append(m_db, line);
+    guard.commit();
 }
 
 bool UserStore::icTaken(const QString &ic) const
@@ -226,6 +282,17 @@ UserStore::AddResult UserStore::add(const NewUser &user, const QString &initialP
         m_db.exec(QStringLiteral("insert into `user` (ic, password, nama, jawatan, level, notel, email) "
                                  "values (?,?,?,?,?,?,?)"),
                   {ic, password, user.nama, user.jawatan, levelOf(user.jawatan), user.notel, user.email});
+        TrailLine line;
+        line.tindakan = QStringLiteral("TAMBAH PENGGUNA");
+        line.jadual = QStringLiteral("user");
+        line.kunci = ic;
+        line.selepas = {{QStringLiteral("ic"), ic},
+                        {QStringLiteral("nama"), user.nama},
+                        {QStringLiteral("jawatan"), user.jawatan},
+                        {QStringLiteral("level"), levelOf(user.jawatan)},
+                        {QStringLiteral("notel"), user.notel},
+                        {QStringLiteral("email"), user.email}};
+        AuditTrail::append(m_db, line);
         transaction.commit();
     } catch (const DbError &e) {
         if (refusedAsTaken(ic, e))

@@ -197,6 +197,8 @@ QList<EntryCase> entryCases()
         {"MenuItemRingkasan", "123", notAllowed, -1, {}, all},
         // Fees owed: a window beside the main window, for the secretaries and the treasurers.
         {"MenuItemTertunggak", "12", notAllowed, -1, {}, all},
+        // The import window, beside the main window.
+        {"MenuItemImport", "1", notAllowed, -1, {}, all},
         // Tool bar.
         {"Rectangle11", "0123", notAllowed, MW::tc_ahlibaru, {}, all},
         {"Rectangle17", "0123", notAllowed, MW::tc_waris, {"cb_ketua"}, all},
@@ -303,6 +305,8 @@ void TestMenus::menuTreeAsDesigned()
         "Fail|Sandaran Data|MenuItemSandaran|on",
         "Fail|Pulih Data|MenuItemPulih|on",
         "Fail|Semak Integriti Data|MenuItemSemak|on",
+        "Fail|Import Data Ahli|MenuItemImport|on",
+        "Fail|Jejak Audit|MenuItemJejak|on",
         "Fail|____|off",
         "Fail|Keluar|MenuItem4|on",
         "Data|Daftar Ahli Baru|MenuItem6|on",

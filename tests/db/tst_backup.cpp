@@ -118,6 +118,8 @@ void seed(const Database &db, int households = 3)
         QStringLiteral("UPDATE params SET jumlahmasuk = ?, jumlahkeluar = ?, bakisemasa = ?, last_seqno = ?, "
                        "akaunid_last = ?, noahlilast = ?"),
         {in.toDb(), out.toDb(), balance.toDb(), seq, households * 10, "0000030"});
+    // Books kept before the audit trail began: their postings have no lines.
+    db.exec(QStringLiteral("UPDATE jejak_akhir SET seqnomula = ?"), {seq});
 }
 
 Database openFile(const QString &file)
@@ -204,6 +206,7 @@ void bigLedger(const Database &db, int postings)
     db.exec(QStringLiteral(
                 "UPDATE params SET jumlahmasuk = ?, jumlahkeluar = '0', bakisemasa = ?, last_seqno = ?"),
             {QString::number(postings), QString::number(postings), postings});
+    db.exec(QStringLiteral("UPDATE jejak_akhir SET seqnomula = ?"), {postings});
     guard.commit();
 }
 } // namespace

@@ -45,6 +45,8 @@ void seed(const Database &db)
         QStringLiteral("UPDATE params SET jumlahmasuk = ?, jumlahkeluar = ?, bakisemasa = ?, last_seqno = ?, "
                        "akaunid_last = ?, noahlilast = ?"),
         {QStringLiteral("60"), QStringLiteral("50"), QStringLiteral("10"), 2, 1, QStringLiteral("0000001")});
+    // Books kept before the audit trail began: their postings have no lines.
+    db.exec(QStringLiteral("UPDATE jejak_akhir SET seqnomula = 2"));
 }
 } // namespace
 

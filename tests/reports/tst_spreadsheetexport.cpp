@@ -3,7 +3,7 @@
 #include "db/transactionguard.h"
 #include "reports/spreadsheetexport.h"
 #include "support/loggedinwindow.h"
-#include "support/xlsxreader.h"
+#include "core/xlsxreader.h"
 
 #include <QAction>
 #include <QApplication>

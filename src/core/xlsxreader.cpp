@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <zlib.h>
 
@@ -40,14 +41,17 @@ void cellOf(QStringView ref, int &row, int &col)
     row = ref.mid(i).toInt() - 1;
 }
 
-// The text of the element the reader stands on, with its <t> runs joined.
+// The text of the element the reader stands on, with its <t> runs joined; the phonetic
+// reading of East Asian text (<rPh>) is not part of the cell's text.
 QString textOf(QXmlStreamReader &x)
 {
     QString text;
     const QString endName = x.name().toString();
     while (!x.atEnd()) {
         x.readNext();
-        if (x.isStartElement() && x.name() == u"t")
+        if (x.isStartElement() && x.name() == u"rPh")
+            x.skipCurrentElement();
+        else if (x.isStartElement() && x.name() == u"t")
             text += x.readElementText();
         else if (x.isEndElement() && x.name() == endName)
             break;
@@ -109,7 +113,35 @@ XlsxReader::XlsxReader(const QString &path)
         }
     }
 
-    readSheet(entry(QStringLiteral("xl/worksheets/sheet1.xml")), shared, styleFills);
+    readSheet(entry(firstSheetPath()), shared, styleFills);
+}
+
+// The first sheet of the workbook is the one its relationships name for the first <sheet>;
+// writers name the part as they like.
+QString XlsxReader::firstSheetPath() const
+{
+    const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+    QString relId;
+    QXmlStreamReader book(entry(QStringLiteral("xl/workbook.xml")));
+    while (!book.atEnd() && relId.isEmpty()) {
+        book.readNext();
+        if (book.isStartElement() && book.name() == u"sheet")
+            for (const QXmlStreamAttribute &a : book.attributes())
+                if (a.name() == u"id")
+                    relId = a.value().toString();
+    }
+    QXmlStreamReader rels(entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd() && !relId.isEmpty()) {
+        rels.readNext();
+        if (!rels.isStartElement() || rels.name() != u"Relationship" ||
+            rels.attributes().value(QLatin1String("Id")) != relId)
+            continue;
+        const QString target = rels.attributes().value(QLatin1String("Target")).toString();
+        if (target.startsWith(u'/'))
+            return target.mid(1);
+        return QStringLiteral("xl/") + target;
+    }
+    return fallback;
 }
 
 void XlsxReader::readZip(const QByteArray &zip)
@@ -156,11 +188,24 @@ void XlsxReader::readZip(const QByteArray &zip)
 
 void XlsxReader::readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills)
 {
+    if (xml.isEmpty()) {
+        m_error = QStringLiteral("no first sheet");
+        return;
+    }
     QXmlStreamReader x(xml);
+    // Rows and cells may leave out their reference: they then follow the one before.
+    int currentRow = -1;
+    int nextCol = 0;
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement())
             continue;
+        if (x.name() == u"row") {
+            const auto r = x.attributes().value(QLatin1String("r"));
+            currentRow = r.isEmpty() ? currentRow + 1 : r.toInt() - 1;
+            nextCol = 0;
+            continue;
+        }
         if (x.name() == u"col") {
             // Excel keeps a width of n characters as the pixels of n digits of 7 pixels and 5 of
             // padding, in 1/256ths of a digit.
@@ -171,8 +216,10 @@ void XlsxReader::readSheet(const QByteArray &xml, const QStringList &shared, con
                 m_widths.insert(c, (pixels - 5) / 7);
         } else if (x.name() == u"c") {
             const auto a = x.attributes();
-            int row = 0, col = 0;
-            cellOf(a.value(QLatin1String("r")), row, col);
+            int row = std::max(currentRow, 0), col = nextCol;
+            if (const auto ref = a.value(QLatin1String("r")); !ref.isEmpty())
+                cellOf(ref, row, col);
+            nextCol = col + 1;
             const QString type = a.value(QLatin1String("t")).toString();
             Cell cell;
             cell.fill = styleFills.value(a.value(QLatin1String("s")).toInt());

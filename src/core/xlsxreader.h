@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Reads back what a test needs from a real .xlsx file: the zip entries, and of the first sheet
-// its cells, column widths and the fill colour of each cell's style.
+// Reads a real .xlsx file as spreadsheet programs write it: the zip entries, and of the first
+// sheet its cells (shared, inline and formula strings, numbers), column widths and the fill
+// colour of each cell's style.
 class XlsxReader {
 public:
     struct Cell {
@@ -34,6 +35,7 @@ public:
 
 private:
     void readZip(const QByteArray &zip);
+    QString firstSheetPath() const;
     void readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills);
 
     QString m_error;

@@ -1,0 +1,253 @@
+#include "audittrail.h"
+
+#include "core/clock.h"
+#include "transactionguard.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSqlRecord>
+#include <QSysInfo>
+
+namespace {
+QMutex usersMutex;
+QHash<QString, QString> usersByConnection;
+
+bool isSecret(const QString &name)
+{
+    const QString n = name.toLower();
+    return n.contains(QLatin1String("password")) || n.contains(QLatin1String("katalaluan")) ||
+           n.contains(QLatin1String("hash"));
+}
+
+const QString lockRow = QStringLiteral("SELECT last_id, last_hash FROM jejak_akhir WHERE kunci = 1");
+} // namespace
+
+const QStringList &AuditTrail::actions()
+{
+    static const QStringList list = {
+        "DAFTAR AHLI",   "DAFTAR WARIS", "UBAH AHLI",       "UBAH STATUS",    "PADAM WARIS",
+        "PADAM CATATAN", "TUKAR KETUA",  "DAFTAR KEMATIAN", "PADAM KEMATIAN", "BAYAR YURAN",
+        "TERIMA WANG",   "KELUAR WANG",  "TAMBAH PENGGUNA", "PADAM PENGGUNA", "TUKAR KATALALUAN",
+        "PULIH DATA",    login(),        failedLogin(),     lockOut(),
+    };
+    return list;
+}
+
+const QStringList &AuditTrail::tables()
+{
+    static const QStringList list = {QStringLiteral("jejak"), QStringLiteral("jejak_akhir")};
+    return list;
+}
+
+QString AuditTrail::firstHash()
+{
+    return QString(64, QLatin1Char('0'));
+}
+
+void AuditTrail::setUser(const Database &db, const QString &ic)
+{
+    QMutexLocker lock(&usersMutex);
+    usersByConnection.insert(db.connectionName(), ic);
+}
+
+QString AuditTrail::userOf(const Database &db)
+{
+    QMutexLocker lock(&usersMutex);
+    return usersByConnection.value(db.connectionName());
+}
+
+QString AuditTrail::valuesText(const QVariantMap &values)
+{
+    QVariantMap kept;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!isSecret(it.key()))
+            kept.insert(it.key(), it.value().isNull() ? QVariant() : QVariant(it.value().toString()));
+    }
+    if (kept.isEmpty())
+        return QString();
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(kept)).toJson(QJsonDocument::Compact));
+}
+
+QString AuditTrail::hashOf(const Stored &l, const QString &previousHash)
+{
+    // Each field with its length, so that no two lines' fields run into the same text.
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
+                                 &l.seqno, &l.sebelum, &l.selepas, &previousHash}) {
+        const QByteArray bytes = field->toUtf8();
+        h.addData(QByteArray::number(bytes.size()) + ':');
+        h.addData(bytes);
+        h.addData("|");
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const QList<QVariant> &values)
+{
+    QSqlQuery q = db.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    Database::execPrepared(q, sql);
+    QVariantMap row;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i), q.value(i));
+    }
+    return row;
+}
+
+void AuditTrail::append(const Database &db, const TrailLine &line)
+{
+    TransactionGuard guard(db);
+    QString previousHash;
+    {
+        // On MariaDB the row lock; on SQLite the write lock its transaction took at the start.
+        Database::Kept q = db.execKept(db.isMysql() ? lockRow + QStringLiteral(" FOR UPDATE") : lockRow);
+        if (!q->next())
+            throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
+        previousHash = q->value(1).toString();
+    }
+    Stored s;
+    s.masa = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    s.icpengguna = line.icpengguna.isEmpty() ? userOf(db) : line.icpengguna;
+    s.meja = QSysInfo::machineHostName();
+    s.tindakan = line.tindakan;
+    s.jadual = line.jadual;
+    s.kunci = line.kunci;
+    s.icahli = line.icahli;
+    s.seqno = line.seqno;
+    s.sebelum = valuesText(line.sebelum);
+    s.selepas = valuesText(line.selepas);
+    const QString hash = hashOf(s, previousHash);
+    QVariant id;
+    {
+        Database::Kept q = db.execKept(
+            QStringLiteral(
+                "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
+                "sebelum, selepas, hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {s.masa, s.icpengguna, s.meja, s.tindakan, s.jadual, s.kunci, s.icahli, s.seqno, s.sebelum,
+             s.selepas, previousHash, hash});
+        id = q->lastInsertId();
+    }
+    if (!id.isValid())
+        throw DbError(QStringLiteral("Baris jejak tiada nombor"));
+    db.execKept(QStringLiteral("UPDATE jejak_akhir SET last_id = ?, last_hash = ? WHERE kunci = 1"),
+                {id.toLongLong(), hash});
+    guard.commit();
+}
+
+AuditTrail::Verdict AuditTrail::verify(const Database &db)
+{
+    Verdict v;
+    qint64 lastId = 0, fromSeqno = 0;
+    QString lastHash = firstHash();
+    bool marked = false;
+    {
+        QSqlQuery end =
+            db.exec(QStringLiteral("SELECT last_id, last_hash, seqnomula FROM jejak_akhir WHERE kunci = 1"));
+        if (end.next()) {
+            marked = true;
+            lastId = end.value(0).toLongLong();
+            lastHash = end.value(1).toString();
+            fromSeqno = end.value(2).toLongLong();
+        }
+    }
+
+    QSqlQuery q =
+        db.prepare(QStringLiteral("SELECT id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, "
+                                  "seqno, sebelum, selepas, hashsebelum, hash FROM jejak ORDER BY id"));
+    q.setForwardOnly(true);
+    Database::execPrepared(q);
+    QString previous = firstHash();
+    qint64 previousId = 0;
+    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    while (q.next()) {
+        ++v.lines;
+        if (v.brokenAt != 0)
+            continue;
+        const qint64 id = q.value(0).toLongLong();
+        const Stored s{text(1), text(2), text(3), text(4), text(5),
+                       text(6), text(7), text(8), text(9), text(10)};
+        const QString before = text(11), hash = text(12);
+        if (before != previous) {
+            v.brokenAt = id;
+            v.why = previousId == 0
+                        ? QStringLiteral("baris pertama tidak memulakan rantaian (baris sebelumnya dipadam?)")
+                        : QStringLiteral("tidak bersambung dengan baris %1 (baris dipadam atau disisip?)")
+                              .arg(previousId);
+        } else if (hashOf(s, before) != hash) {
+            v.brokenAt = id;
+            v.why = QStringLiteral("isi baris telah diubah");
+        } else if (marked && previousId == lastId && id > lastId) {
+            v.brokenAt = id;
+            v.why = QStringLiteral("baris selepas hujung rantaian %1 (disisip?)").arg(lastId);
+        }
+        previous = hash;
+        previousId = id;
+    }
+    q.finish();
+    if (v.brokenAt == 0 && v.lines > 0 && !marked) {
+        v.brokenAt = previousId;
+        v.why = QStringLiteral("penanda hujung rantaian tiada");
+    } else if (v.brokenAt == 0 && marked && (previousId != lastId || previous != lastHash)) {
+        // The chain's last lines are gone: the end it names is no longer there.
+        v.brokenAt = lastId;
+        v.why = QStringLiteral("baris terakhir rantaian tiada lagi");
+    }
+
+    QSqlQuery untrailed =
+        db.exec(QStringLiteral("SELECT t.seqno FROM transaksi t WHERE %1 > ? AND NOT EXISTS "
+                               "(SELECT 1 FROM jejak j WHERE j.seqno = t.seqno) ORDER BY %1")
+                    .arg(db.intCast(QStringLiteral("t.seqno"))),
+                {fromSeqno});
+    while (untrailed.next())
+        v.untrailedSeqnos << untrailed.value(0).toString();
+    return v;
+}
+
+QList<AuditTrail::Line> AuditTrail::lines(const Database &db, const Filter &f, qint64 beforeId, int limit)
+{
+    QStringList where;
+    QList<QVariant> values;
+    const auto add = [&](const QString &condition, const QVariant &value) {
+        where << condition;
+        values << value;
+    };
+    // The moments are ISO text: a day's lines sort between its date and the next one's.
+    if (f.from.isValid())
+        add(QStringLiteral("masa >= ?"), f.from.toString(Qt::ISODate));
+    if (f.to.isValid())
+        add(QStringLiteral("masa < ?"), f.to.addDays(1).toString(Qt::ISODate));
+    if (!f.icpengguna.isEmpty())
+        add(QStringLiteral("icpengguna = ?"), f.icpengguna);
+    if (!f.tindakan.isEmpty())
+        add(QStringLiteral("tindakan = ?"), f.tindakan);
+    if (!f.icahli.isEmpty())
+        add(QStringLiteral("icahli = ?"), f.icahli);
+    if (beforeId > 0)
+        add(QStringLiteral("id < ?"), beforeId);
+    const QString sql =
+        QStringLiteral(
+            "SELECT id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, sebelum, selepas, "
+            "hash FROM jejak%1 ORDER BY id DESC LIMIT %2")
+            .arg(where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
+            .arg(std::max(limit, 1));
+    QSqlQuery q = db.prepare(sql);
+    q.setForwardOnly(true);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    Database::execPrepared(q, sql);
+    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    QList<Line> result;
+    while (q.next())
+        result.append(
+            {q.value(0).toLongLong(),
+             {text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8), text(9), text(10)},
+             text(11)});
+    return result;
+}

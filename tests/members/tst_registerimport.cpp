@@ -75,7 +75,8 @@ QList<GeneratedPerson> generated(int households)
                                            .arg(i % 10000, 4, 10, QChar(u'0'))
                                            .arg(5000 + i),
                                        QStringLiteral("WARIS %1 O'NEIL %2").arg(i).arg(k),
-                                       RegisterStore::relationships().at(rel), rel, head};
+                                       RegisterStore::relationships().at(rel), rel, head,
+                                       QString(), QString(), 6, QString()};
         }
     }
     return persons;

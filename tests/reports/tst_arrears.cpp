@@ -11,7 +11,7 @@
 #include "support/pdftext.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
-#include "support/xlsxreader.h"
+#include "core/xlsxreader.h"
 
 #include <QAction>
 #include <QCheckBox>

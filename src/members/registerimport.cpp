@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 struct FieldInfo {
@@ -359,6 +360,10 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
                     QStringLiteral("Ketua %1 tiada dalam fail atau dalam rekod.").arg(p.icKetua));
         }
     }
+    // The clerk fixes the file from top to bottom: the second pass's problems take their rows' places.
+    std::stable_sort(
+        a.problems.begin(), a.problems.end(),
+        [](const RegisterImport::Problem &x, const RegisterImport::Problem &y) { return x.row < y.row; });
     return a;
 }
 } // namespace

@@ -75,8 +75,13 @@ QList<GeneratedPerson> generated(int households)
                                            .arg(i % 10000, 4, 10, QChar(u'0'))
                                            .arg(5000 + i),
                                        QStringLiteral("WARIS %1 O'NEIL %2").arg(i).arg(k),
-                                       RegisterStore::relationships().at(rel), rel, head,
-                                       QString(), QString(), 6, QString()};
+                                       RegisterStore::relationships().at(rel),
+                                       rel,
+                                       head,
+                                       QString(),
+                                       QString(),
+                                       6,
+                                       QString()};
         }
     }
     return persons;
@@ -177,6 +182,7 @@ private slots:
     void mappingFromHeadingsAndFile_data();
     void mappingFromHeadingsAndFile();
     void problemsSavedAsCsv();
+    void problemsInTheFilesOrder();
     void fieldsMatchThePages();
 };
 
@@ -718,6 +724,25 @@ void TestRegisterImport::problemsSavedAsCsv()
     QCOMPARE(back.headings, (QStringList{"BARIS", "LAJUR", "MASALAH"}));
     QCOMPARE(back.rows.at(1), (QStringList{"7", "No KP", "No KP \"X\", salah"}));
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+}
+
+// An heir whose head is missing is found in a later pass than a bad row below it: the clerk still
+// reads the problems in the file's order.
+void TestRegisterImport::problemsInTheFilesOrder()
+{
+    const TestClock clock(2024, 6, 3, 10, 0);
+    TestDatabase t(KHAIRAT_BACKEND());
+    const RegisterImport::Table table =
+        tableOf(Header + QStringLiteral("850101-10-5011,ALI,KETUA,,LOT 5 KG BARU,,,,,,,,\n"
+                                        "900101-10-5020,MINAH,ANAK,700101-10-5999,,,,,,,,,\n"
+                                        "850101-10-501,ABU,KETUA,,LOT 6 KG BARU,,,,,,,,\n"));
+    const QList<RegisterImport::Problem> problems =
+        RegisterImport::check(t.db(), table, RegisterImport::guess(table.headings), clerkIn(2024, 6));
+    QCOMPARE(problems.size(), 2);
+    QCOMPARE(problems.at(0).row, 3);
+    QVERIFY2(problems.at(0).message.contains(QStringLiteral("700101-10-5999")),
+             qPrintable(problems.at(0).message));
+    QCOMPARE(problems.at(1).row, 4);
 }
 
 // The lists and lengths the import checks against are those the registration pages offer.

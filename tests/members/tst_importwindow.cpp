@@ -1,5 +1,6 @@
 #include "members/importwindow.h"
 #include "registertestdata.h"
+#include "support/pagedesk.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -20,24 +21,19 @@ using namespace registertest;
 
 namespace {
 // The import window on a test database, with a folder for the clerk's files.
-struct Desk {
-    explicit Desk(const QString &backend) : clock(2024, 6, 3, 10, 0), t(backend)
+struct Desk : PageDesk<ImportWindow> {
+    explicit Desk(const QString &backend) : PageDesk(backend, QDateTime(QDate(2024, 6, 3), QTime(10, 0)))
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.session = clerkIn(2024, 6);
         context.settings.societyTown = QStringLiteral("KAJANG");
         context.settings.societyPostcode = QStringLiteral("43000");
-        window = new ImportWindow(context);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(1100, 700);
-        window->show();
-        window->chooseProblemsFile = [this](const QString &proposed) {
+        showPage({1100, 700});
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        page->chooseProblemsFile = [this](const QString &proposed) {
             proposedProblemsFile = proposed;
             return dir.filePath(QStringLiteral("masalah.csv"));
         };
     }
-    ~Desk() { delete window; }
 
     QString file(const QString &name, const QByteArray &content) const
     {
@@ -50,17 +46,9 @@ struct Desk {
     // Chooses the file with the window's own button.
     void choose(const QString &path)
     {
-        window->chooseFile = [path] { return path; };
+        page->chooseFile = [path] { return path; };
         click("bt_pilihfail");
     }
-    template <typename T = QWidget> T *w(const char *name) const
-    {
-        T *widget = window->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    void click(const char *name) const { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
     QStringList problemRows() const
     {
         auto *grid = w<QTableWidget>("grd_masalah");
@@ -71,12 +59,7 @@ struct Desk {
         return rows;
     }
 
-    TestClock clock;
-    TestDatabase t;
     QTemporaryDir dir;
-    RecordingMessageService messages;
-    AppContext context;
-    ImportWindow *window = nullptr;
     QString proposedProblemsFile;
 };
 
@@ -99,10 +82,10 @@ private slots:
 void TestImportWindow::previewAndGuessedMapping()
 {
     Desk d(KHAIRAT_BACKEND());
-    QCOMPARE(d.window->objectName(), QStringLiteral("ImportDataAhli"));
-    QCOMPARE(d.window->windowTitle(), QStringLiteral("Import Data Ahli"));
-    QVERIFY(!d.w("bt_import")->isEnabled());
-    QVERIFY(!d.w("bt_semak")->isEnabled());
+    QCOMPARE(d.page->objectName(), QStringLiteral("ImportDataAhli"));
+    QCOMPARE(d.page->windowTitle(), QStringLiteral("Import Data Ahli"));
+    QVERIFY(!d.w<QWidget>("bt_import")->isEnabled());
+    QVERIFY(!d.w<QWidget>("bt_semak")->isEnabled());
     d.choose(d.file(QStringLiteral("daftar.csv"), goodFile));
 
     QVERIFY(d.w<QLineEdit>("e_failimport")->text().endsWith(QLatin1String("daftar.csv")));
@@ -120,9 +103,9 @@ void TestImportWindow::previewAndGuessedMapping()
     QCOMPARE(d.w<QComboBox>("c_nama")->currentText(), QStringLiteral("(tiada)")); // no heading it goes by
     QCOMPARE(d.w<QComboBox>("c_noahli")->currentText(), QStringLiteral("(tiada)"));
     QCOMPARE(d.w<QTableWidget>("grd_padanan")->item(0, 0)->text(), QStringLiteral("NO KAD PENGENALAN"));
-    QVERIFY(d.w("bt_import")->isEnabled());
-    QVERIFY(d.w("bt_semak")->isEnabled());
-    QVERIFY(!d.w("bt_simpanmasalah")->isEnabled());
+    QVERIFY(d.w<QWidget>("bt_import")->isEnabled());
+    QVERIFY(d.w<QWidget>("bt_semak")->isEnabled());
+    QVERIFY(!d.w<QWidget>("bt_simpanmasalah")->isEnabled());
 }
 
 // Every problem with its row, savable as CSV; nothing written while any remain.
@@ -145,7 +128,7 @@ void TestImportWindow::badFileListsProblemsAndSavesThem()
     QCOMPARE(count(d.t.db(), QStringLiteral("ahli")), 0);
     QCOMPARE(count(d.t.db(), QStringLiteral("akaun")), 0);
 
-    QVERIFY(d.w("bt_simpanmasalah")->isEnabled());
+    QVERIFY(d.w<QWidget>("bt_simpanmasalah")->isEnabled());
     d.click("bt_simpanmasalah");
     QCOMPARE(d.proposedProblemsFile, d.dir.filePath(QStringLiteral("daftar-masalah.csv")));
     QFile saved(d.dir.filePath(QStringLiteral("masalah.csv")));
@@ -175,7 +158,7 @@ void TestImportWindow::clerkChangesMappingThenImports()
     QCOMPARE(d.problemRows(), QStringList{"1||Lajur bagi NAMA belum dipilih."});
     d.w<QComboBox>("c_nama")->setCurrentIndex(3); // "3. Nama Ahli"
     QCOMPARE(d.problemRows(), QStringList());     // found under another mapping: gone
-    QVERIFY(!d.w("bt_simpanmasalah")->isEnabled());
+    QVERIFY(!d.w<QWidget>("bt_simpanmasalah")->isEnabled());
     d.click("bt_semak");
     QCOMPARE(d.problemRows(), QStringList());
     QCOMPARE(d.w<QLabel>("l_statusimport")->text(),
@@ -184,7 +167,7 @@ void TestImportWindow::clerkChangesMappingThenImports()
     d.click("bt_import");
     QCOMPARE(d.messages.last(), QStringLiteral("Import selesai: 2 isi rumah dan 1 waris disimpan."));
     QCOMPARE(d.w<QProgressBar>("pb_import")->value(), 100);
-    QVERIFY(!d.w("bt_import")->isEnabled());
+    QVERIFY(!d.w<QWidget>("bt_import")->isEnabled());
     QCOMPARE(count(d.t.db(), QStringLiteral("ahli")), 3);
     QCOMPARE(row(d.t.db(), QStringLiteral("select nama, akaunid from ahli where pertalianid = 'ANAK'")),
              (QVariantMap{{"nama", QStringLiteral("SITI")}, {"akaunid", 1}}));
@@ -206,7 +189,7 @@ void TestImportWindow::failedImportLeavesNothing()
         qPrintable(d.messages.last()));
     QCOMPARE(count(d.t.db(), QStringLiteral("ahli")), 0);
     QVERIFY(d.t.autoCommitOn());
-    QVERIFY(d.w("bt_import")->isEnabled()); // for another try once the cause is dealt with
+    QVERIFY(d.w<QWidget>("bt_import")->isEnabled()); // for another try once the cause is dealt with
     QCOMPARE(d.w<QLabel>("l_statusimport")->text(), QStringLiteral("Import gagal. Tiada rekod disimpan."));
 }
 

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "db/audittrail.h"
 #include "reports/audittrailwindow.h"
+#include "support/pagedesk.h"
 #include "support/pdftext.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
@@ -73,16 +74,11 @@ QStringList range(int from, int downTo, std::function<bool(int)> keep = {})
     return keys;
 }
 
-struct Desk {
-    explicit Desk(const QString &backend) : t(backend)
+struct Desk : PageDesk<> {
+    explicit Desk(const QString &backend) : PageDesk(backend)
     {
-        context.db = t.db();
-        context.messages = &messages;
         context.session.userLevel = QStringLiteral("1");
     }
-    TestDatabase t;
-    RecordingMessageService messages;
-    AppContext context;
 };
 } // namespace
 

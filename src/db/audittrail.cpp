@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <QSqlRecord>
 #include <QSysInfo>
 
@@ -203,8 +204,11 @@ AuditTrail::Verdict AuditTrail::verify(const Database &db)
     QString previous = firstHash();
     qint64 previousId = 0;
     const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    QSet<QString> trailed; // the ledger rows the lines name
     while (q.next()) {
         ++v.lines;
+        if (!q.value(8).isNull())
+            trailed.insert(q.value(8).toString());
         if (v.brokenAt != 0)
             continue;
         const qint64 id = q.value(0).toLongLong();
@@ -237,13 +241,14 @@ AuditTrail::Verdict AuditTrail::verify(const Database &db)
         v.why = QStringLiteral("baris terakhir rantaian tiada lagi");
     }
 
-    QSqlQuery untrailed =
-        db.exec(QStringLiteral("SELECT t.seqno FROM transaksi t WHERE %1 > ? AND NOT EXISTS "
-                               "(SELECT 1 FROM jejak j WHERE j.seqno = t.seqno) ORDER BY %1")
-                    .arg(db.intCast(QStringLiteral("t.seqno"))),
-                {fromSeqno});
-    while (untrailed.next())
-        v.untrailedSeqnos << untrailed.value(0).toString();
+    // Taken from the walk above rather than from an index on jejak.seqno: every line written is
+    // one index update less.
+    QSqlQuery ledger = db.exec(QStringLiteral("SELECT seqno FROM transaksi WHERE %1 > ? ORDER BY %1")
+                                   .arg(db.intCast(QStringLiteral("seqno"))),
+                               {fromSeqno});
+    while (ledger.next())
+        if (!trailed.contains(ledger.value(0).toString()))
+            v.untrailedSeqnos << ledger.value(0).toString();
     return v;
 }
 

@@ -96,7 +96,6 @@ const QList<Index> &indexes()
         {"ix_jejak_icpengguna", "jejak", "icpengguna"},
         {"ix_jejak_tindakan", "jejak", "tindakan"},
         {"ix_jejak_icahli", "jejak", "icahli"},
-        {"ix_jejak_seqno", "jejak", "seqno"},
     };
     return list;
 }

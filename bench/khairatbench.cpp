@@ -301,6 +301,10 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
         pr << p;
         br << b;
     }
+    // The program's payments are timed with their audit trail lines, one each.
+    QSqlQuery lines = db.exec(QStringLiteral("select count(*) from jejak where tindakan = 'BAYAR YURAN'"));
+    if (!lines.next() || lines.value(0).toLongLong() != qint64(roundCount) * payments)
+        throw std::runtime_error("fee payments without their audit trail lines");
     const double p = median(pr), b = median(br);
     return {QStringLiteral("1 fee payments"),
             QStringLiteral("%1 in a row").arg(payments),

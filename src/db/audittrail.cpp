@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <QSqlRecord>
 #include <QSysInfo>
 
@@ -71,18 +72,28 @@ QString AuditTrail::valuesText(const QVariantMap &values)
     return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(kept)).toJson(QJsonDocument::Compact));
 }
 
+namespace {
+// The line's fields before the previous hash, as hashOf() takes them in.
+QByteArray hashed(const AuditTrail::Stored &l)
+{
+    QByteArray bytes;
+    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
+                                 &l.seqno, &l.sebelum, &l.selepas}) {
+        const QByteArray b = field->toUtf8();
+        bytes += QByteArray::number(b.size()) + ':' + b + '|';
+    }
+    return bytes;
+}
+} // namespace
+
 QString AuditTrail::hashOf(const Stored &l, const QString &previousHash)
 {
     // Each field with its length, so that no two lines' fields run into the same text.
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
-                                 &l.seqno, &l.sebelum, &l.selepas, &previousHash}) {
-        const QByteArray bytes = field->toUtf8();
-        h.addData(QByteArray::number(bytes.size()) + ':');
-        h.addData(bytes);
-        h.addData("|");
-    }
-    return QString::fromLatin1(h.result().toHex());
+    const QByteArray previous = previousHash.toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(hashed(l) + QByteArray::number(previous.size()) + ':' + previous + '|',
+                                 QCryptographicHash::Sha256)
+            .toHex());
 }
 
 QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const QList<QVariant> &values)
@@ -103,14 +114,6 @@ QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const 
 void AuditTrail::append(const Database &db, const TrailLine &line)
 {
     TransactionGuard guard(db);
-    QString previousHash;
-    {
-        // On MariaDB the row lock; on SQLite the write lock its transaction took at the start.
-        Database::Kept q = db.execKept(db.isMysql() ? lockRow + QStringLiteral(" FOR UPDATE") : lockRow);
-        if (!q->next())
-            throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
-        previousHash = q->value(1).toString();
-    }
     Stored s;
     s.masa = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     s.icpengguna = line.icpengguna.isEmpty() ? userOf(db) : line.icpengguna;
@@ -122,6 +125,42 @@ void AuditTrail::append(const Database &db, const TrailLine &line)
     s.seqno = line.seqno;
     s.sebelum = valuesText(line.sebelum);
     s.selepas = valuesText(line.selepas);
+    const QList<QVariant> content = {s.masa,  s.icpengguna, s.meja,  s.tindakan, s.jadual,
+                                     s.kunci, s.icahli,     s.seqno, s.sebelum,  s.selepas};
+
+    if (db.isMysql()) {
+        // Two statements to the server, as a posting's every round trip counts: the chain's end
+        // row is locked, numbered and hashed on by the server in one update (SHA2 of the same
+        // bytes hashOf() takes, the previous hash always 64 characters), then the line takes
+        // its number and the two hashes from it.
+        {
+            Database::Kept q = db.execKept(
+                QStringLiteral("UPDATE jejak_akhir SET last_id = last_id + 1, hashsebelum = last_hash, "
+                               "last_hash = SHA2(CONCAT(?, '64:', last_hash, '|'), 256) WHERE kunci = 1"),
+                {QString::fromUtf8(hashed(s))});
+            if (q->numRowsAffected() != 1)
+                throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
+        }
+        Database::Kept q = db.execKept(
+            QStringLiteral(
+                "INSERT INTO jejak (id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
+                "sebelum, selepas, hashsebelum, hash) SELECT last_id, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "hashsebelum, last_hash FROM jejak_akhir WHERE kunci = 1"),
+            content);
+        if (q->numRowsAffected() != 1)
+            throw DbError(QStringLiteral("Baris jejak tidak ditulis"));
+        guard.commit();
+        return;
+    }
+
+    // SQLite's transaction holds the write lock already; its statements cost no round trip.
+    QString previousHash;
+    {
+        Database::Kept q = db.execKept(lockRow);
+        if (!q->next())
+            throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
+        previousHash = q->value(1).toString();
+    }
     const QString hash = hashOf(s, previousHash);
     QVariant id;
     {
@@ -129,14 +168,14 @@ void AuditTrail::append(const Database &db, const TrailLine &line)
             QStringLiteral(
                 "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
                 "sebelum, selepas, hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {s.masa, s.icpengguna, s.meja, s.tindakan, s.jadual, s.kunci, s.icahli, s.seqno, s.sebelum,
-             s.selepas, previousHash, hash});
+            content + QList<QVariant>{previousHash, hash});
         id = q->lastInsertId();
     }
     if (!id.isValid())
         throw DbError(QStringLiteral("Baris jejak tiada nombor"));
-    db.execKept(QStringLiteral("UPDATE jejak_akhir SET last_id = ?, last_hash = ? WHERE kunci = 1"),
-                {id.toLongLong(), hash});
+    db.execKept(
+        QStringLiteral("UPDATE jejak_akhir SET last_id = ?, hashsebelum = ?, last_hash = ? WHERE kunci = 1"),
+        {id.toLongLong(), previousHash, hash});
     guard.commit();
 }
 
@@ -165,8 +204,11 @@ AuditTrail::Verdict AuditTrail::verify(const Database &db)
     QString previous = firstHash();
     qint64 previousId = 0;
     const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    QSet<QString> trailed; // the ledger rows the lines name
     while (q.next()) {
         ++v.lines;
+        if (!q.value(8).isNull())
+            trailed.insert(q.value(8).toString());
         if (v.brokenAt != 0)
             continue;
         const qint64 id = q.value(0).toLongLong();
@@ -199,13 +241,14 @@ AuditTrail::Verdict AuditTrail::verify(const Database &db)
         v.why = QStringLiteral("baris terakhir rantaian tiada lagi");
     }
 
-    QSqlQuery untrailed =
-        db.exec(QStringLiteral("SELECT t.seqno FROM transaksi t WHERE %1 > ? AND NOT EXISTS "
-                               "(SELECT 1 FROM jejak j WHERE j.seqno = t.seqno) ORDER BY %1")
-                    .arg(db.intCast(QStringLiteral("t.seqno"))),
-                {fromSeqno});
-    while (untrailed.next())
-        v.untrailedSeqnos << untrailed.value(0).toString();
+    // Taken from the walk above rather than from an index on jejak.seqno: every line written is
+    // one index update less.
+    QSqlQuery ledger = db.exec(QStringLiteral("SELECT seqno FROM transaksi WHERE %1 > ? ORDER BY %1")
+                                   .arg(db.intCast(QStringLiteral("seqno"))),
+                               {fromSeqno});
+    while (ledger.next())
+        if (!trailed.contains(ledger.value(0).toString()))
+            v.untrailedSeqnos << ledger.value(0).toString();
     return v;
 }
 

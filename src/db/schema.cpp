@@ -98,7 +98,6 @@ const QList<Index> &indexes()
         {"ix_jejak_icpengguna", "jejak", "icpengguna"},
         {"ix_jejak_tindakan", "jejak", "tindakan"},
         {"ix_jejak_icahli", "jejak", "icahli"},
-        {"ix_jejak_seqno", "jejak", "seqno"},
     };
     return list;
 }
@@ -219,7 +218,8 @@ void addTrailTables(const Database &db, const Types &t, const QString &suffix)
              "seqno %2, sebelum %6, selepas %6, hashsebelum %7, hash %7")
              .arg(t.id, T20, t.text(100), t.text(30), t.text(40), values, T64)},
         {QStringLiteral("jejak_akhir"),
-         QStringLiteral("kunci %1 NOT NULL PRIMARY KEY, last_id %1, last_hash %2, seqnomula %1")
+         QStringLiteral(
+             "kunci %1 NOT NULL PRIMARY KEY, last_id %1, last_hash %2, seqnomula %1, hashsebelum %2")
              .arg(t.integer, T64)},
     };
     for (const auto &[name, columns] : trail) {
@@ -227,6 +227,13 @@ void addTrailTables(const Database &db, const Types &t, const QString &suffix)
         if (!made())
             define(db, QStringLiteral("CREATE TABLE `%1` (%2)%3").arg(name, columns, suffix), made);
     }
+    // The end row keeps the hash before the last line too, for the line the server writes from it.
+    const auto hasColumn = [&db] {
+        return columnExists(db, QStringLiteral("jejak_akhir"), QStringLiteral("hashsebelum"));
+    };
+    if (!hasColumn())
+        define(db, QStringLiteral("ALTER TABLE jejak_akhir ADD COLUMN hashsebelum %1 NULL").arg(T64),
+               hasColumn);
 }
 
 qint64 count(const Database &db, const QString &table)

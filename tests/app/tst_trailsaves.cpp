@@ -2,14 +2,22 @@
 #include "core/datetext.h"
 #include "db/audittrail.h"
 #include "deaths/deathstore.h"
+#include "members/headliststore.h"
 #include "members/registerstore.h"
+#include "support/loggedinwindow.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "ui/popupcombobox.h"
 #include "users/userstore.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QTest>
 #include <functional>
 
@@ -24,6 +32,7 @@ private slots:
     void aSaveWhoseLineFailsLeavesNothing_data();
     void aSaveWhoseLineFailsLeavesNothing();
     void aFailedSaveLeavesNoLine();
+    void theLoginAndAPaymentAtTheDesk();
 };
 
 namespace {
@@ -465,5 +474,52 @@ void TestTrailSaves::aFailedSaveLeavesNoLine()
     QCOMPARE(lineCount(t.db()), before);
 }
 
-QTEST_GUILESS_MAIN(TestTrailSaves)
+// Through the real login window and the fee page: the login's line, then the payment's, both
+// of the logged-in user.
+void TestTrailSaves::theLoginAndAPaymentAtTheDesk()
+{
+    TestClock clock(2025, 3, 4);
+    LoggedInWindow desk(KHAIRAT_BACKEND(), QStringLiteral("2"));
+    seed(desk.db());
+    MainWindow &window = desk.window();
+    window.findChild<QAction *>(QStringLiteral("MenuItem17"))->trigger();
+    QWidget *page = window.findChild<QStackedWidget *>(QStringLiteral("TC"))->currentWidget();
+    const auto pick = [page](const char *name, int index) {
+        auto *box = page->findChild<PopupComboBox *>(QString::fromLatin1(name));
+        QVERIFY(box);
+        box->showPopup();
+        box->setCurrentIndex(index);
+        box->hidePopup();
+        QCoreApplication::processEvents();
+    };
+    auto *heads = page->findChild<PopupComboBox *>(QStringLiteral("c_icketua"));
+    int head = -1;
+    for (int i = 0; i < heads->count(); ++i)
+        if (heads->itemData(i, HeadListStore::IcRole).toString() == Head)
+            head = i;
+    QVERIFY(head >= 0);
+    pick("c_icketua", head);
+    pick("c_jenisyuran", 0);
+    page->findChild<QLineEdit *>(QStringLiteral("e_tahunyuran"))->setText(QStringLiteral("2026"));
+    page->findChild<QPushButton *>(QStringLiteral("bt_saveyuran"))->click();
+    QCOMPARE(desk.messages().last(), QStringLiteral("Rekod yuran berjaya dikemaskini"));
+
+    QSqlQuery q = desk.db().exec(QStringLiteral(
+        "SELECT tindakan, icpengguna, kunci, seqno, sebelum, selepas FROM jejak ORDER BY id DESC LIMIT 1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("BAYAR YURAN"));
+    QCOMPARE(q.value(1).toString(), LoggedInWindow::userIc(QStringLiteral("2")));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("1"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("000002"));
+    QCOMPARE(json(q.value(4).toString()).value(QStringLiteral("tahunyuran")).toString(),
+             QStringLiteral("2025"));
+    QCOMPARE(json(q.value(5).toString()).value(QStringLiteral("tahunyuran")).toString(),
+             QStringLiteral("2026"));
+    QSqlQuery login = desk.db().exec(
+        QStringLiteral("SELECT icpengguna FROM jejak WHERE tindakan = 'LOG MASUK' ORDER BY id"));
+    QVERIFY(login.next());
+    QCOMPARE(login.value(0).toString(), LoggedInWindow::userIc(QStringLiteral("2")));
+}
+
+QTEST_MAIN(TestTrailSaves)
 #include "tst_trailsaves.moc"

@@ -217,7 +217,7 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
                    (mysql ? QStringLiteral(" FOR UPDATE") : QString()));
     insert.prepare(
         QStringLiteral("insert into transaksi (seqno, tarikh, kod, keterangan, bakiawal, masuk, bakiakhir, "
-                       "usr, masa, bulan, tahun, ahli, bank) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+                       "usr, masa, bulan, tahun, ahli, bank, akaunid) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     found.prepare(QStringLiteral("select id from akaun where iclink = ?"));
     paid.prepare(QStringLiteral(
         "update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? where iclink = ?"));
@@ -248,6 +248,12 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
             const Money masuk = Money::fromDb(totals.value(1));
             const qint64 seqno = totals.value(3).toLongLong() + 1;
             totals.finish();
+            // The ledger row names the household, as the page's does.
+            found.bindValue(0, ic);
+            run(found);
+            found.next();
+            const QVariant akaunid = found.value(0);
+            found.finish();
             const QDate today = Clock::today();
             const QList<QVariant> values = {CashBook::seqnoText(seqno),
                                             DateText::iso(today),
@@ -261,14 +267,11 @@ Row feePayments(BenchDatabase &bench, int households, int payments, int roundCou
                                             QString::number(today.month()),
                                             QString::number(today.year()),
                                             QStringLiteral("HEAD"),
-                                            QString(QLatin1String(""))};
+                                            QString(QLatin1String("")),
+                                            akaunid};
             for (int v = 0; v < values.size(); ++v)
                 insert.bindValue(v, values[v]);
             run(insert);
-            found.bindValue(0, ic);
-            run(found);
-            found.next();
-            found.finish();
             paid.bindValue(0, DateText::shortDate(today));
             paid.bindValue(1, nextYear);
             paid.bindValue(2, QStringLiteral("AKTIF"));

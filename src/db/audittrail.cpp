@@ -4,6 +4,7 @@
 #include "transactionguard.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,71 +112,122 @@ QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const 
     return row;
 }
 
-void AuditTrail::append(const Database &db, const TrailLine &line)
+namespace {
+AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QString &masa, const QString &meja)
 {
-    TransactionGuard guard(db);
-    Stored s;
-    s.masa = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    s.icpengguna = line.icpengguna.isEmpty() ? userOf(db) : line.icpengguna;
-    s.meja = QSysInfo::machineHostName();
+    AuditTrail::Stored s;
+    s.masa = masa;
+    s.icpengguna = line.icpengguna.isEmpty() ? AuditTrail::userOf(db) : line.icpengguna;
+    s.meja = meja;
     s.tindakan = line.tindakan;
     s.jadual = line.jadual;
     s.kunci = line.kunci;
     s.icahli = line.icahli;
     s.seqno = line.seqno;
-    s.sebelum = valuesText(line.sebelum);
-    s.selepas = valuesText(line.selepas);
-    const QList<QVariant> content = {s.masa,  s.icpengguna, s.meja,  s.tindakan, s.jadual,
-                                     s.kunci, s.icahli,     s.seqno, s.sebelum,  s.selepas};
+    s.sebelum = AuditTrail::valuesText(line.sebelum);
+    s.selepas = AuditTrail::valuesText(line.selepas);
+    return s;
+}
 
-    if (db.isMysql()) {
-        // Two statements to the server, as a posting's every round trip counts: the chain's end
-        // row is locked, numbered and hashed on by the server in one update (SHA2 of the same
-        // bytes hashOf() takes, the previous hash always 64 characters), then the line takes
-        // its number and the two hashes from it.
-        {
-            Database::Kept q = db.execKept(
-                QStringLiteral("UPDATE jejak_akhir SET last_id = last_id + 1, hashsebelum = last_hash, "
-                               "last_hash = SHA2(CONCAT(?, '64:', last_hash, '|'), 256) WHERE kunci = 1"),
-                {QString::fromUtf8(hashed(s))});
-            if (q->numRowsAffected() != 1)
-                throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
-        }
-        Database::Kept q = db.execKept(
-            QStringLiteral(
-                "INSERT INTO jejak (id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
-                "sebelum, selepas, hashsebelum, hash) SELECT last_id, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "hashsebelum, last_hash FROM jejak_akhir WHERE kunci = 1"),
-            content);
-        if (q->numRowsAffected() != 1)
-            throw DbError(QStringLiteral("Baris jejak tidak ditulis"));
-        guard.commit();
+QList<QVariant> contentOf(const AuditTrail::Stored &s)
+{
+    return {s.masa, s.icpengguna, s.meja, s.tindakan, s.jadual, s.kunci, s.icahli, s.seqno, s.sebelum, s.selepas};
+}
+
+QString moment()
+{
+    return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+} // namespace
+
+void AuditTrail::append(const Database &db, const QList<TrailLine> &lines)
+{
+    if (lines.isEmpty())
         return;
-    }
-
-    // SQLite's transaction holds the write lock already; its statements cost no round trip.
-    QString previousHash;
+    TransactionGuard guard(db);
+    const QString masa = moment(), meja = QSysInfo::machineHostName();
+    qint64 lastId = 0;
+    QString previous;
     {
-        Database::Kept q = db.execKept(lockRow);
+        Database::Kept q = db.execKept(db.isMysql() ? lockRow + QStringLiteral(" FOR UPDATE") : lockRow);
         if (!q->next())
             throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
-        previousHash = q->value(1).toString();
+        lastId = q->value(0).toLongLong();
+        previous = q->value(1).toString();
     }
-    const QString hash = hashOf(s, previousHash);
-    QVariant id;
-    {
-        Database::Kept q = db.execKept(
-            QStringLiteral(
-                "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
-                "sebelum, selepas, hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-            content + QList<QVariant>{previousHash, hash});
-        id = q->lastInsertId();
+    QString before;
+    if (db.isMysql()) {
+        // Numbered and hashed here, then sent many lines to a statement: one round trip per
+        // line would cost an import of thousands of households seconds.
+        constexpr qsizetype Batch = 100;
+        const QString columns = QStringLiteral(
+            "INSERT INTO jejak (id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, sebelum, "
+            "selepas, hashsebelum, hash) VALUES ");
+        const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (qsizetype from = 0; from < lines.size(); from += Batch) {
+            const qsizetype n = std::min(Batch, lines.size() - from);
+            QList<QVariant> values;
+            values.reserve(n * 13);
+            for (qsizetype i = from; i < from + n; ++i) {
+                const Stored s = storedOf(db, lines[i], masa, meja);
+                before = previous;
+                previous = hashOf(s, before);
+                values << ++lastId << contentOf(s) << before << previous;
+            }
+            Database::Kept q = db.execKept(columns + QStringList(n, row).join(u','), values);
+            if (q->numRowsAffected() != n)
+                throw DbError(QStringLiteral("Baris jejak tidak ditulis"));
+        }
+    } else {
+        for (const TrailLine &line : lines) {
+            const Stored s = storedOf(db, line, masa, meja);
+            before = previous;
+            previous = hashOf(s, before);
+            Database::Kept q = db.execKept(
+                QStringLiteral(
+                    "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
+                    "sebelum, selepas, hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                contentOf(s) + QList<QVariant>{before, previous});
+            const QVariant id = q->lastInsertId();
+            if (!id.isValid())
+                throw DbError(QStringLiteral("Baris jejak tiada nombor"));
+            lastId = id.toLongLong();
+        }
     }
-    if (!id.isValid())
-        throw DbError(QStringLiteral("Baris jejak tiada nombor"));
     db.execKept(
         QStringLiteral("UPDATE jejak_akhir SET last_id = ?, hashsebelum = ?, last_hash = ? WHERE kunci = 1"),
-        {id.toLongLong(), previousHash, hash});
+        {lastId, before, previous});
+    guard.commit();
+}
+
+void AuditTrail::append(const Database &db, const TrailLine &line)
+{
+    if (!db.isMysql()) {
+        // SQLite's transaction holds the write lock already; its statements cost no round trip.
+        append(db, QList<TrailLine>{line});
+        return;
+    }
+    // Two statements to the server, as a posting's every round trip counts: the chain's end row
+    // is locked, numbered and hashed on by the server in one update (SHA2 of the same bytes
+    // hashOf() takes, the previous hash always 64 characters), then the line takes its number
+    // and the two hashes from it.
+    TransactionGuard guard(db);
+    const Stored s = storedOf(db, line, moment(), QSysInfo::machineHostName());
+    {
+        Database::Kept q = db.execKept(
+            QStringLiteral("UPDATE jejak_akhir SET last_id = last_id + 1, hashsebelum = last_hash, "
+                           "last_hash = SHA2(CONCAT(?, '64:', last_hash, '|'), 256) WHERE kunci = 1"),
+            {QString::fromUtf8(hashed(s))});
+        if (q->numRowsAffected() != 1)
+            throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
+    }
+    Database::Kept q = db.execKept(
+        QStringLiteral("INSERT INTO jejak (id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
+                       "sebelum, selepas, hashsebelum, hash) SELECT last_id, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "hashsebelum, last_hash FROM jejak_akhir WHERE kunci = 1"),
+        contentOf(s));
+    if (q->numRowsAffected() != 1)
+        throw DbError(QStringLiteral("Baris jejak tidak ditulis"));
     guard.commit();
 }
 

@@ -43,6 +43,8 @@ public:
     // rows, so that the chain's lock is held only for the moment of the commit. Values whose
     // name speaks of a password or hash are never written. Throws DbError.
     static void append(const Database &db, const TrailLine &line);
+    // Many lines of one save (an import) at once, chained in their order.
+    static void append(const Database &db, const QList<TrailLine> &lines);
 
     // The user whose lines the connection writes when a line names none (set by the login).
     static void setUser(const Database &db, const QString &ic);

@@ -686,8 +686,7 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
                               {{QStringLiteral("akaunid_last"), QString::number(akaunid)},
                                {QStringLiteral("noahlilast"), RegisterStore::memberDigits(highestNumber)}});
     // The trail's lines last, so that its lock is held only to the commit.
-    for (const TrailLine &line : std::as_const(trail))
-        AuditTrail::append(db, line);
+    AuditTrail::append(db, trail);
     guard.commit([&] {
         // The last person written is there only when the whole import is.
         const QString last = !a.heirsOfBooks.isEmpty()              ? a.heirsOfBooks.last().ic

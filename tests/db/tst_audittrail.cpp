@@ -16,6 +16,7 @@ class TestAuditTrail : public QObject {
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void linesChainInOrder();
+    void manyLinesAtOnceChainOnFromSingleOnes();
     void handEditsBreakTheChainAtTheirLine_data();
     void handEditsBreakTheChainAtTheirLine();
     void aRolledBackSaveLeavesNoLine();
@@ -80,6 +81,29 @@ void TestAuditTrail::linesChainInOrder()
     const AuditTrail::Verdict v = AuditTrail::verify(t.db());
     QCOMPARE(v.lines, qint64(2));
     QCOMPARE(v.brokenAt, qint64(0));
+}
+
+// An import's lines go at once, numbered and hashed on the desk; the single lines before and
+// after them are chained on the server on MariaDB. All must make one chain.
+void TestAuditTrail::manyLinesAtOnceChainOnFromSingleOnes()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    AuditTrail::append(t.db(), line(1));
+    QList<TrailLine> many;
+    for (int i = 2; i <= 251; ++i) // more than one statement's worth
+        many << line(i);
+    many[7].sebelum.insert(QStringLiteral("nama"), QStringLiteral("ÄLI 'BIN' \\ \"ABU\""));
+    AuditTrail::append(t.db(), many);
+    AuditTrail::append(t.db(), line(252));
+
+    const AuditTrail::Verdict v = AuditTrail::verify(t.db());
+    QCOMPARE(v.lines, qint64(252));
+    QCOMPARE(v.brokenAt, qint64(0));
+    QSqlQuery q = t.db().exec(QStringLiteral("SELECT kunci FROM jejak ORDER BY id"));
+    for (int i = 1; i <= 252; ++i) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString::number(i));
+    }
 }
 
 void TestAuditTrail::handEditsBreakTheChainAtTheirLine_data()

@@ -61,20 +61,52 @@ QString AuditTrail::userOf(const Database &db)
     return usersByConnection.value(db.connectionName());
 }
 
-QString AuditTrail::valuesText(const QVariantMap &values)
+namespace {
+// A JSON string, escaped as JSON requires; the rest of the text is kept as it is.
+void appendJsonString(QString &out, const QString &text)
 {
-    QVariantMap kept;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!isSecret(it.key()))
-            kept.insert(it.key(), it.value().isNull() ? QVariant() : QVariant(it.value().toString()));
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
     }
-    if (kept.isEmpty())
-        return QString();
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(kept)).toJson(QJsonDocument::Compact));
+    out += u'"';
 }
 
-namespace {
-// The line's fields before the previous hash, as hashOf() takes them in.
+// The line's fields before the previous hash, as hashOf() takes them in: each with its length,
+// so that no two lines' fields run into the same text.
+void addFields(QCryptographicHash &hash, const AuditTrail::Stored &l)
+{
+    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
+                                 &l.seqno, &l.sebelum, &l.selepas}) {
+        const QByteArray b = field->toUtf8();
+        hash.addData(QByteArray::number(b.size()));
+        hash.addData(QByteArrayView(":", 1));
+        hash.addData(b);
+        hash.addData(QByteArrayView("|", 1));
+    }
+}
+
 QByteArray hashed(const AuditTrail::Stored &l)
 {
     QByteArray bytes;
@@ -87,14 +119,37 @@ QByteArray hashed(const AuditTrail::Stored &l)
 }
 } // namespace
 
+// Written by hand rather than through QJsonDocument, which costs an import of thousands of
+// households a fifth of its time: keys in order, values as text or null.
+QString AuditTrail::valuesText(const QVariantMap &values)
+{
+    QString out;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (isSecret(it.key()))
+            continue;
+        out += out.isEmpty() ? u'{' : u',';
+        appendJsonString(out, it.key());
+        out += u':';
+        if (it.value().isNull())
+            out += QLatin1String("null");
+        else
+            appendJsonString(out, it.value().toString());
+    }
+    if (!out.isEmpty())
+        out += u'}';
+    return out;
+}
+
 QString AuditTrail::hashOf(const Stored &l, const QString &previousHash)
 {
-    // Each field with its length, so that no two lines' fields run into the same text.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    addFields(hash, l);
     const QByteArray previous = previousHash.toUtf8();
-    return QString::fromLatin1(
-        QCryptographicHash::hash(hashed(l) + QByteArray::number(previous.size()) + ':' + previous + '|',
-                                 QCryptographicHash::Sha256)
-            .toHex());
+    hash.addData(QByteArray::number(previous.size()));
+    hash.addData(QByteArrayView(":", 1));
+    hash.addData(previous);
+    hash.addData(QByteArrayView("|", 1));
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const QList<QVariant> &values)

@@ -6,6 +6,9 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -17,6 +20,8 @@ private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void linesChainInOrder();
     void manyLinesAtOnceChainOnFromSingleOnes();
+    void valuesAreJsonThatReadsBack_data();
+    void valuesAreJsonThatReadsBack();
     void handEditsBreakTheChainAtTheirLine_data();
     void handEditsBreakTheChainAtTheirLine();
     void aRolledBackSaveLeavesNoLine();
@@ -104,6 +109,37 @@ void TestAuditTrail::manyLinesAtOnceChainOnFromSingleOnes()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString::number(i));
     }
+}
+
+void TestAuditTrail::valuesAreJsonThatReadsBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("LOT 5, KAMPUNG BARU");
+    QTest::newRow("quotes and backslashes") << QStringLiteral(R"(ALI "ABU" \ C:\x\)");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("JALAN 1\r\nTAMAN\tINDAH");
+    QTest::newRow("other control characters") << QString(QChar(0x01)) + QChar(0x1f) + QChar(0x08);
+    QTest::newRow("beyond ASCII") << QStringLiteral("NAMA ÄÖ — 名字 \U0001F600");
+    QTest::newRow("empty") << QString(QLatin1String(""));
+}
+
+// The before and after values are read back as JSON by whoever audits them.
+void TestAuditTrail::valuesAreJsonThatReadsBack()
+{
+    QFETCH(QString, value);
+    const QVariantMap values = {{QStringLiteral("b"), value},
+                                {QStringLiteral("a \"key\""), QStringLiteral("1")},
+                                {QStringLiteral("kosong"), QVariant()},
+                                {QStringLiteral("katalaluan"), QStringLiteral("rahsia")}};
+    const QString text = AuditTrail::valuesText(values);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject o = doc.object();
+    QCOMPARE(o.keys(), (QStringList{QStringLiteral("a \"key\""), QStringLiteral("b"), QStringLiteral("kosong")}));
+    QCOMPARE(o.value(QStringLiteral("b")).toString(), value);
+    QVERIFY(o.value(QStringLiteral("kosong")).isNull());
+    QVERIFY(!text.contains(QLatin1String("rahsia")));
+    QCOMPARE(AuditTrail::valuesText({}), QString());
 }
 
 void TestAuditTrail::handEditsBreakTheChainAtTheirLine_data()

@@ -3,15 +3,13 @@
 #include "core/clock.h"
 #include "transactionguard.h"
 
-#include <QCryptographicHash>
-#include <algorithm>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 #include <QSet>
 #include <QSqlRecord>
 #include <QSysInfo>
+#include <algorithm>
+#include <sodium.h>
 
 namespace {
 QMutex usersMutex;
@@ -95,16 +93,15 @@ void appendJsonString(QString &out, const QString &text)
 
 // The line's fields before the previous hash, as hashOf() takes them in: each with its length,
 // so that no two lines' fields run into the same text.
-void addFields(QCryptographicHash &hash, const AuditTrail::Stored &l)
+void addPiece(crypto_hash_sha256_state &state, const QByteArray &piece)
 {
-    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
-                                 &l.seqno, &l.sebelum, &l.selepas}) {
-        const QByteArray b = field->toUtf8();
-        hash.addData(QByteArray::number(b.size()));
-        hash.addData(QByteArrayView(":", 1));
-        hash.addData(b);
-        hash.addData(QByteArrayView("|", 1));
-    }
+    const QByteArray length = QByteArray::number(piece.size());
+    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(length.constData()),
+                              quint64(length.size()));
+    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(":"), 1);
+    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(piece.constData()),
+                              quint64(piece.size()));
+    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>("|"), 1);
 }
 
 QByteArray hashed(const AuditTrail::Stored &l)
@@ -142,14 +139,18 @@ QString AuditTrail::valuesText(const QVariantMap &values)
 
 QString AuditTrail::hashOf(const Stored &l, const QString &previousHash)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    addFields(hash, l);
-    const QByteArray previous = previousHash.toUtf8();
-    hash.addData(QByteArray::number(previous.size()));
-    hash.addData(QByteArrayView(":", 1));
-    hash.addData(previous);
-    hash.addData(QByteArrayView("|", 1));
-    return QString::fromLatin1(hash.result().toHex());
+    // libsodium's SHA-256, the same digest as any other, in less time than Qt's: an import
+    // hashes a line per household.
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
+                                 &l.seqno, &l.sebelum, &l.selepas})
+        addPiece(state, field->toUtf8());
+    addPiece(state, previousHash.toUtf8());
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, digest);
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
 QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const QList<QVariant> &values)

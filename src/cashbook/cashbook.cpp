@@ -151,16 +151,7 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
             set << qMakePair(QStringLiteral("jumlahkeluar"), QVariant(jumKeluar.toDb()));
         set << qMakePair(QStringLiteral("bakisemasa"), QVariant(bakiAkhir.toDb()))
             << qMakePair(QStringLiteral("last_seqno"), QVariant(seqnumber));
-        QStringList assignments;
-        QList<QVariant> setValues;
-        for (const auto &c : set) {
-            assignments << c.first + QStringLiteral(" = ?");
-            setValues << c.second;
-        }
-        m_db.execKept(QStringLiteral("update params set ") + assignments.join(QStringLiteral(", ")),
-                      setValues);
 
-        // Last: the trail's lock is taken after every other, and held only to the commit.
         TrailLine line;
         if (p.trail) {
             line = p.trail();
@@ -178,7 +169,9 @@ CashBook::Result CashBook::post(const Posting &p, const Session &session) const
         line.seqno = seqnoText(seqnumber);
         if (line.icpengguna.isEmpty())
             line.icpengguna = session.userIc;
-        AuditTrail::append(m_db, line);
+        // Last: the trail's lock is taken after every other, and held only to the commit. The
+        // totals are written with the line, in the statement that moves the chain's end.
+        AuditTrail::append(m_db, line, QStringLiteral("params"), set);
 
         // The row is the posting's own when all of these match; another desk that took the
         // sequence number after a failed commit wrote its own moment and user.

@@ -287,6 +287,51 @@ void AuditTrail::append(const Database &db, const TrailLine &line)
     guard.commit();
 }
 
+void AuditTrail::append(const Database &db, const TrailLine &line, const QString &table,
+                        const QList<QPair<QString, QVariant>> &set)
+{
+    const bool mysql = db.isMysql();
+    QStringList assignments;
+    QList<QVariant> values;
+    for (const auto &[column, value] : set) {
+        assignments << (mysql ? QStringLiteral("t.") : QString()) + column + QStringLiteral(" = ?");
+        values << value;
+    }
+    if (!mysql || set.isEmpty()) {
+        if (!set.isEmpty())
+            db.execKept(QStringLiteral("UPDATE %1 SET %2").arg(table, assignments.join(QStringLiteral(", "))),
+                        values);
+        append(db, line);
+        return;
+    }
+    // The line is written from the locked end row, numbered and hashed on by the server (SHA2 of
+    // the bytes hashOf() takes, the previous hash always 64 characters); then one update moves
+    // the end to it and sets the table's columns. Each assignment reads only a table it does not
+    // change, so the order the server takes them in does not matter.
+    TransactionGuard guard(db);
+    const Stored s = storedOf(db, line, moment(), QSysInfo::machineHostName());
+    {
+        Database::Kept q = db.execKept(
+            QStringLiteral("INSERT INTO jejak (id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, "
+                           "seqno, sebelum, selepas, hashsebelum, hash) SELECT last_id + 1, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, last_hash, SHA2(CONCAT(?, '64:', last_hash, '|'), 256) "
+                           "FROM jejak_akhir WHERE kunci = 1 FOR UPDATE"),
+            contentOf(s) << QString::fromUtf8(hashed(s)));
+        if (q->numRowsAffected() != 1)
+            throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
+    }
+    Database::Kept q = db.execKept(
+        QStringLiteral("UPDATE jejak_akhir a JOIN jejak j ON j.id = a.last_id + 1, %1 t SET %2, "
+                       "a.last_id = j.id, a.hashsebelum = j.hashsebelum, a.last_hash = j.hash WHERE a.kunci = 1")
+            .arg(table, assignments.join(QStringLiteral(", "))),
+        values);
+    // No row at all when the end and its line do not meet; the end always changes when they do
+    // (the table's columns may keep their values).
+    if (q->numRowsAffected() < 1)
+        throw DbError(QStringLiteral("Hujung rantaian jejak tidak dialihkan"));
+    guard.commit();
+}
+
 AuditTrail::Verdict AuditTrail::verify(const Database &db)
 {
     Verdict v;

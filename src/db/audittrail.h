@@ -43,6 +43,12 @@ public:
     // rows, so that the chain's lock is held only for the moment of the commit. Values whose
     // name speaks of a password or hash are never written. Throws DbError.
     static void append(const Database &db, const TrailLine &line);
+    // The same, with the columns of a one-row table (the ledger's totals) set as well: on
+    // MariaDB in the statement that moves the chain's end, a round trip less for a posting.
+    // The transaction must hold that row's lock already (a posting reads its totals FOR
+    // UPDATE), so that the chain's lock is still the last one taken.
+    static void append(const Database &db, const TrailLine &line, const QString &table,
+                       const QList<QPair<QString, QVariant>> &set);
     // Many lines of one save (an import) at once, chained in their order.
     static void append(const Database &db, const QList<TrailLine> &lines);
 

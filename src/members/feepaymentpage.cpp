@@ -168,13 +168,16 @@ void FeePaymentPage::post(int index, Money amount, const QString &tahunyuran)
     p.tarikh = today;
     p.ahli = m_namaAhli.isNull() ? QString(QLatin1String("")) : m_namaAhli;
     p.bank = ui->ck_bnk->isChecked() ? QStringLiteral("B") : QString(QLatin1String(""));
-    // The ledger row names the household; the head's row is looked up under the posting's lock.
+    // The ledger row names the household; the head's row is read under the posting's lock, once
+    // for its id and the trail's values before the payment.
+    RegisterStore::FeeRow household;
     p.before = [&](const Database &db, const CashBook::Totals &) {
-        p.akaunid = RegisterStore::householdIdOf(db, icKetua);
+        household = RegisterStore::feeRowOf(db, icKetua);
+        p.akaunid = household.id;
     };
     TrailLine line;
     p.between = [&](const Database &db, const CashBook::Totals &) {
-        line = RegisterStore::markFeePaid(db, icKetua, DateText::shortDate(today), tahunyuran);
+        line = RegisterStore::markFeePaid(db, household, icKetua, DateText::shortDate(today), tahunyuran);
     };
     p.trail = [&] { return line; };
     const CashBook::Result r = CashBook(m_context.db).post(p, m_context.session);

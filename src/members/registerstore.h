@@ -128,6 +128,15 @@ public:
     // for the audit trail, with the household's fee columns before and after.
     static TrailLine markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
                                  const QString &tahunyuran);
+    // The same in two steps, for a posting that names the household on its ledger row: the
+    // household's id and fee columns read first (throws DbError when it is gone), then marked.
+    struct FeeRow {
+        qint64 id = 0;
+        QVariantMap before; // the fee columns
+    };
+    static FeeRow feeRowOf(const Database &db, const QString &iclink);
+    static TrailLine markFeePaid(const Database &db, const FeeRow &row, const QString &iclink,
+                                 const QString &lastyuran, const QString &tahunyuran);
 
     // Household and person update: the contact data of a household and its heirs.
     struct Contact {

@@ -23,29 +23,38 @@ std::optional<qint64> RegisterStore::householdIdOf(const Database &db, const QSt
     return isNumber ? std::optional<qint64>(id) : std::nullopt;
 }
 
+RegisterStore::FeeRow RegisterStore::feeRowOf(const Database &db, const QString &iclink)
+{
+    // Another desk may have changed the head or removed the household since it was shown.
+    // Run within each fee posting: kept prepared for the next.
+    Database::Kept q = db.execKept(
+        QStringLiteral("select id, lastyuran, tahunyuran, statuskeahlianid from akaun where iclink = ?"), {iclink});
+    if (!q->next())
+        throw DbError(QStringLiteral("Tiada rekod isi rumah bagi No KP %1.").arg(iclink));
+    return {q->value(0).toLongLong(),
+            {{QStringLiteral("lastyuran"), q->value(1)},
+             {QStringLiteral("tahunyuran"), q->value(2)},
+             {QStringLiteral("statuskeahlianid"), q->value(3)}}};
+}
+
 TrailLine RegisterStore::markFeePaid(const Database &db, const QString &iclink, const QString &lastyuran,
                                      const QString &tahunyuran)
 {
-    TrailLine line;
-    line.tindakan = QStringLiteral("BAYAR YURAN");
-    line.jadual = QStringLiteral("akaun");
-    line.icahli = iclink;
-    // Another desk may have changed the head or removed the household since it was shown.
-    // Run within each fee posting: both statements are kept prepared for the next.
-    {
-        Database::Kept q = db.execKept(
-            QStringLiteral("select id, lastyuran, tahunyuran, statuskeahlianid from akaun where iclink = ?"),
-            {iclink});
-        if (!q->next())
-            throw DbError(QStringLiteral("Tiada rekod isi rumah bagi No KP %1.").arg(iclink));
-        line.kunci = q->value(0).toString();
-        line.sebelum = {{QStringLiteral("lastyuran"), q->value(1)},
-                        {QStringLiteral("tahunyuran"), q->value(2)},
-                        {QStringLiteral("statuskeahlianid"), q->value(3)}};
-    }
+    return markFeePaid(db, feeRowOf(db, iclink), iclink, lastyuran, tahunyuran);
+}
+
+TrailLine RegisterStore::markFeePaid(const Database &db, const FeeRow &row, const QString &iclink,
+                                     const QString &lastyuran, const QString &tahunyuran)
+{
     db.execKept(QStringLiteral(
                     "update akaun set lastyuran = ?, tahunyuran = ?, statuskeahlianid = ? where iclink = ?"),
                 {lastyuran, tahunyuran, QStringLiteral("AKTIF"), iclink});
+    TrailLine line;
+    line.tindakan = QStringLiteral("BAYAR YURAN");
+    line.jadual = QStringLiteral("akaun");
+    line.kunci = QString::number(row.id);
+    line.icahli = iclink;
+    line.sebelum = row.before;
     line.selepas = {{QStringLiteral("lastyuran"), lastyuran},
                     {QStringLiteral("tahunyuran"), tahunyuran},
                     {QStringLiteral("statuskeahlianid"), QStringLiteral("AKTIF")}};

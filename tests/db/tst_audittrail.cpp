@@ -247,18 +247,35 @@ class Desk : public QThread {
 public:
     Desk(const TestDatabase &t, int index, int lines) : m_t(t), m_index(index), m_lines(lines) {}
     QStringList failures;
+    int written = 0; // lines
 
 protected:
     void run() override
     {
         Database db = m_t.openAnother(QStringLiteral("trail_desk_%1").arg(m_index));
+        // The three ways a save adds its lines, in turn: a line after its own update, a line
+        // with the totals' update, and an import's lines at once.
         for (int i = 0; i < m_lines; ++i) {
             try {
                 TransactionGuard guard(db);
-                db.exec(QStringLiteral("UPDATE params SET noahlilast = ?"), {QString::number(i)});
                 TrailLine l = line(i);
                 l.kunci = QStringLiteral("%1-%2").arg(m_index).arg(i);
-                AuditTrail::append(db, l);
+                if (i % 3 == 0) {
+                    db.exec(QStringLiteral("UPDATE params SET noahlilast = ?"), {QString::number(i)});
+                    AuditTrail::append(db, l);
+                } else if (i % 3 == 1) {
+                    // As a posting does: the totals locked first.
+                    db.exec(db.isMysql() ? QStringLiteral("SELECT last_seqno FROM params FOR UPDATE")
+                                         : QStringLiteral("SELECT last_seqno FROM params"));
+                    AuditTrail::append(db, l, QStringLiteral("params"),
+                                       {{QStringLiteral("noahlilast"), QString::number(i)}});
+                } else {
+                    TrailLine next = l;
+                    next.kunci += QStringLiteral("b");
+                    AuditTrail::append(db, QList<TrailLine>{l, next});
+                    ++written;
+                }
+                ++written;
                 guard.commit();
             } catch (const DbError &e) {
                 failures << e.message();
@@ -286,7 +303,8 @@ void TestAuditTrail::twoDesksKeepOneChain()
     QVERIFY2(a.failures.isEmpty(), qPrintable(a.failures.join(u'\n')));
     QVERIFY2(b.failures.isEmpty(), qPrintable(b.failures.join(u'\n')));
     const AuditTrail::Verdict v = AuditTrail::verify(t.db());
-    QCOMPARE(v.lines, qint64(2 * perDesk));
+    QCOMPARE(v.lines, qint64(a.written + b.written));
+    QVERIFY(a.written > perDesk);
     QVERIFY2(v.brokenAt == 0, qPrintable(v.why));
 }
 

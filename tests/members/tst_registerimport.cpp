@@ -179,6 +179,7 @@ private slots:
     void semicolonFileWithByteOrderMark();
     void workbookAsSpreadsheetProgramsWrite_data();
     void workbookAsSpreadsheetProgramsWrite();
+    void workbookSavedByLibreOffice();
     void mappingFromHeadingsAndFile_data();
     void mappingFromHeadingsAndFile();
     void problemsSavedAsCsv();
@@ -671,6 +672,41 @@ void TestRegisterImport::workbookAsSpreadsheetProgramsWrite()
                           {"poskod", QStringLiteral("43500")},
                           {"tahunyuran", QStringLiteral("2024")},
                           {"tarikhdaftar", QStringLiteral("2010-05-17")}}));
+    QCOMPARE(row(t.db(), QStringLiteral("select nama, icketua from ahli where pertalianid = 'ANAK'")),
+             (QVariantMap{{"nama", QStringLiteral("SITI BINTI ALI")},
+                          {"icketua", QStringLiteral("850101-10-5011")}}));
+}
+
+// A workbook LibreOffice Calc saved (converted from a CSV file, so that it typed the cells
+// itself): shared strings, the postcode and fee year as numbers, the dates as serial numbers
+// in a date style of its own, empty cells left out of their rows.
+void TestRegisterImport::workbookSavedByLibreOffice()
+{
+    const TestClock clock(2024, 6, 3, 10, 0);
+    TestDatabase t(KHAIRAT_BACKEND());
+    const RegisterImport::Table table =
+        RegisterImport::readFile(QStringLiteral(KHAIRAT_TEST_DATA "/daftar-libreoffice.xlsx"));
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(table.rows.size(), 3);
+    const RegisterImport::Mapping mapping = RegisterImport::guess(table.headings);
+    const RegisterImport::Result r = RegisterImport::run(t.db(), table, mapping, clerkIn(2024, 6), kajang());
+    QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.value(0).message));
+    QCOMPARE(r.households, 2);
+    QCOMPARE(r.heirs, 1);
+    QCOMPARE(row(t.db(), QStringLiteral("select alamatrumah, poskod, tahunyuran, tarikhdaftar from akaun "
+                                        "where iclink = '850101-10-5011'")),
+             (QVariantMap{{"alamatrumah", QStringLiteral("LOT 5 KG BARU")},
+                          {"poskod", QStringLiteral("43500")},
+                          {"tahunyuran", QStringLiteral("2024")},
+                          {"tarikhdaftar", QStringLiteral("2010-05-17")}}));
+    QCOMPARE(row(t.db(), QStringLiteral("select alamatrumah, poskod, tahunyuran, tarikhdaftar from akaun "
+                                        "where iclink = '790202-08-6021'")),
+             (QVariantMap{{"alamatrumah", QStringLiteral("NO 12, JALAN MAWAR")},
+                          {"poskod", QStringLiteral("43000")},
+                          {"tahunyuran", QStringLiteral("2023")},
+                          {"tarikhdaftar", QStringLiteral("2019-11-02")}}));
+    QCOMPARE(row(t.db(), QStringLiteral("select nama from ahli where nokadpengenalan = '790202-08-6021'")),
+             (QVariantMap{{"nama", QStringLiteral("NUR ÉLISA BINTI OMAR")}}));
     QCOMPARE(row(t.db(), QStringLiteral("select nama, icketua from ahli where pertalianid = 'ANAK'")),
              (QVariantMap{{"nama", QStringLiteral("SITI BINTI ALI")},
                           {"icketua", QStringLiteral("850101-10-5011")}}));

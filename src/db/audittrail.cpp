@@ -91,19 +91,9 @@ void appendJsonString(QString &out, const QString &text)
     out += u'"';
 }
 
-// The line's fields before the previous hash, as hashOf() takes them in: each with its length,
-// so that no two lines' fields run into the same text.
-void addPiece(crypto_hash_sha256_state &state, const QByteArray &piece)
-{
-    const QByteArray length = QByteArray::number(piece.size());
-    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(length.constData()),
-                              quint64(length.size()));
-    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(":"), 1);
-    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(piece.constData()),
-                              quint64(piece.size()));
-    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>("|"), 1);
-}
-
+// The line's fields before the previous hash, as hashOf() takes them in (and the server, for a
+// line it chains itself): each with its length, so that no two lines' fields run into the same
+// text.
 QByteArray hashed(const AuditTrail::Stored &l)
 {
     QByteArray bytes;
@@ -139,16 +129,12 @@ QString AuditTrail::valuesText(const QVariantMap &values)
 
 QString AuditTrail::hashOf(const Stored &l, const QString &previousHash)
 {
-    // libsodium's SHA-256, the same digest as any other, in less time than Qt's: an import
-    // hashes a line per household.
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
-                                 &l.seqno, &l.sebelum, &l.selepas})
-        addPiece(state, field->toUtf8());
-    addPiece(state, previousHash.toUtf8());
+    const QByteArray previous = previousHash.toUtf8();
+    const QByteArray bytes = hashed(l) + QByteArray::number(previous.size()) + ':' + previous + '|';
+    // libsodium's SHA-256, the same digest in less time than Qt's: an import hashes a line per
+    // household.
     unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&state, digest);
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(bytes.constData()), quint64(bytes.size()));
     return QString::fromLatin1(
         QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }

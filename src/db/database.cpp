@@ -391,11 +391,18 @@ Database::Kept::~Kept()
 
 Database::Kept Database::execKept(const QString &sql, const QList<QVariant> &values) const
 {
-    const bool inTransaction = TransactionGuard::isOpen(*this);
-    const QString verb = sql.trimmed().section(u' ', 0, 0).toLower();
-    const bool write = verb == QLatin1String("insert") || verb == QLatin1String("update") ||
-                       verb == QLatin1String("delete") || verb == QLatin1String("replace");
-    if (!inTransaction && write) {
+    // Read without copying the text: a posting or an import runs thousands of these.
+    const auto isWrite = [](QStringView text) {
+        text = text.trimmed();
+        for (const QLatin1String verb : {QLatin1String("insert"), QLatin1String("update"), QLatin1String("delete"),
+                                         QLatin1String("replace")}) {
+            if (text.startsWith(verb, Qt::CaseInsensitive) &&
+                (text.size() == verb.size() || text.at(verb.size()).isSpace()))
+                return true;
+        }
+        return false;
+    };
+    if (!TransactionGuard::isOpen(*this) && isWrite(sql)) {
         // A write on its own is prepared afresh, so that a dropped connection shows at the
         // prepare, before anything could have run, and is opened again there.
         QSqlQuery q = prepare(sql);

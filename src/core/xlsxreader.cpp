@@ -7,6 +7,33 @@
 #include <zlib.h>
 
 namespace {
+// Whether a number format shows a date: one of the built-in date formats, or a format of the
+// workbook's own with a day or a year in it (a month alone may be minutes), quoted texts,
+// escaped characters and [colour] or [$-locale] parts left out.
+bool isDateFormat(int id, const QHash<int, QString> &codes)
+{
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return true;
+    const QString code = codes.value(id);
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == u'\\')
+            ++i;
+        else if (c == u'[')
+            ++bracket;
+        else if (c == u']')
+            bracket = std::max(0, bracket - 1);
+        else if (bracket == 0 && (c.toLower() == u'd' || c.toLower() == u'y'))
+            return true;
+    }
+    return false;
+}
 quint32 le(const QByteArray &b, qsizetype at, int bytes)
 {
     quint32 v = 0;
@@ -86,25 +113,34 @@ XlsxReader::XlsxReader(const QString &path)
             shared << textOf(sst);
     }
 
-    // Fills by index, then the fill of each cell style by index.
+    // Fills by index, then the fill of each cell style by index, and whether its number format
+    // shows a date.
     QStringList fills;
     QList<QString> styleFills;
+    QList<bool> styleDates;
+    QHash<int, QString> formatCodes;
     QXmlStreamReader styles(entry(QStringLiteral("xl/styles.xml")));
     bool inFills = false, inXfs = false;
     while (!styles.atEnd()) {
         styles.readNext();
         const auto name = styles.name();
         if (styles.isStartElement()) {
+            const auto a = styles.attributes();
             if (name == u"fills")
                 inFills = true;
             else if (name == u"cellXfs")
                 inXfs = true;
+            else if (name == u"numFmt")
+                formatCodes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                   a.value(QLatin1String("formatCode")).toString());
             else if (inFills && name == u"fill")
                 fills << QString();
             else if (inFills && name == u"fgColor" && !fills.isEmpty())
-                fills.last() = styles.attributes().value(QLatin1String("rgb")).toString().right(6);
-            else if (inXfs && name == u"xf")
-                styleFills << fills.value(styles.attributes().value(QLatin1String("fillId")).toInt());
+                fills.last() = a.value(QLatin1String("rgb")).toString().right(6);
+            else if (inXfs && name == u"xf") {
+                styleFills << fills.value(a.value(QLatin1String("fillId")).toInt());
+                styleDates << isDateFormat(a.value(QLatin1String("numFmtId")).toInt(), formatCodes);
+            }
         } else if (styles.isEndElement()) {
             if (name == u"fills")
                 inFills = false;
@@ -113,7 +149,7 @@ XlsxReader::XlsxReader(const QString &path)
         }
     }
 
-    readSheet(entry(firstSheetPath()), shared, styleFills);
+    readSheet(entry(firstSheetPath()), shared, styleFills, styleDates);
 }
 
 // The first sheet of the workbook is the one its relationships name for the first <sheet>;
@@ -186,7 +222,8 @@ void XlsxReader::readZip(const QByteArray &zip)
     }
 }
 
-void XlsxReader::readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills)
+void XlsxReader::readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills,
+                           const QList<bool> &styleDates)
 {
     if (xml.isEmpty()) {
         m_error = QStringLiteral("no first sheet");
@@ -222,8 +259,10 @@ void XlsxReader::readSheet(const QByteArray &xml, const QStringList &shared, con
             nextCol = col + 1;
             const QString type = a.value(QLatin1String("t")).toString();
             Cell cell;
-            cell.fill = styleFills.value(a.value(QLatin1String("s")).toInt());
+            const int style = a.value(QLatin1String("s")).toInt();
+            cell.fill = styleFills.value(style);
             cell.isText = type == u"inlineStr" || type == u"s" || type == u"str";
+            cell.isDate = (type.isEmpty() || type == u"n") && styleDates.value(style);
             QString value;
             while (!x.atEnd()) {
                 x.readNext();

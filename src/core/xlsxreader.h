@@ -15,6 +15,7 @@ public:
         QString text;
         bool isText = false; // an inline or shared string, not a number
         QString fill;        // "RRGGBB" of a solid fill, empty without one
+        bool isDate = false; // a number in a date style: the days since 30 December 1899
     };
 
     // Reads the file; ok() says whether it is a readable workbook, error() why not.
@@ -36,7 +37,8 @@ public:
 private:
     void readZip(const QByteArray &zip);
     QString firstSheetPath() const;
-    void readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills);
+    void readSheet(const QByteArray &xml, const QStringList &shared, const QList<QString> &styleFills,
+                   const QList<bool> &styleDates);
 
     QString m_error;
     QHash<QString, QByteArray> m_entries;

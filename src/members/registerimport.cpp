@@ -492,7 +492,14 @@ RegisterImport::Table RegisterImport::readFile(const QString &path)
         }
         table.headings = book.rowTexts(0, columns);
         for (int i = 1; i < rows.size(); ++i) {
-            const QStringList r = book.rowTexts(i, columns);
+            QStringList r = book.rowTexts(i, columns);
+            // A date cell keeps the days since 1899: shown and read as the date it is.
+            for (qsizetype c = 0; c < rows[i].size(); ++c) {
+                bool isNumber = false;
+                const double serial = rows[i][c].text.toDouble(&isNumber);
+                if (rows[i][c].isDate && isNumber && serial >= 1 && serial <= 2958465)
+                    r[c] = QDate(1899, 12, 30).addDays(qint64(serial)).toString(Qt::ISODate);
+            }
             if (std::all_of(r.begin(), r.end(), [](const QString &s) { return s.trimmed().isEmpty(); }))
                 continue;
             table.rows << r;

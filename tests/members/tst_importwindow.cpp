@@ -74,6 +74,7 @@ class TestImportWindow : public QObject {
 private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void previewAndGuessedMapping();
+    void workbookDatesShownAsDates();
     void badFileListsProblemsAndSavesThem();
     void clerkChangesMappingThenImports();
     void failedImportLeavesNothing();
@@ -109,6 +110,22 @@ void TestImportWindow::previewAndGuessedMapping()
 }
 
 // Every problem with its row, savable as CSV; nothing written while any remain.
+// A workbook keeps a date as a day count: the preview shows the clerk the date, as the
+// spreadsheet program did, not 40315.
+void TestImportWindow::workbookDatesShownAsDates()
+{
+    Desk d(KHAIRAT_BACKEND());
+    d.choose(QStringLiteral(KHAIRAT_TEST_DATA "/daftar-libreoffice.xlsx"));
+    auto *preview = d.w<QTableWidget>("grd_pratonton");
+    QCOMPARE(preview->rowCount(), 3);
+    QCOMPARE(preview->horizontalHeaderItem(7)->text(), QStringLiteral("Tarikh Daftar"));
+    QCOMPARE(preview->item(0, 7)->text(), QStringLiteral("2010-05-17"));
+    QCOMPARE(preview->item(2, 7)->text(), QStringLiteral("2019-11-02"));
+    QCOMPARE(preview->item(0, 5)->text(), QStringLiteral("43500")); // a number stays a number
+    QCOMPARE(preview->item(0, 6)->text(), QStringLiteral("2024"));
+    QCOMPARE(d.w<QComboBox>("c_tarikhdaftar")->currentText(), QStringLiteral("8. Tarikh Daftar"));
+}
+
 void TestImportWindow::badFileListsProblemsAndSavesThem()
 {
     Desk d(KHAIRAT_BACKEND());

@@ -180,6 +180,8 @@ private slots:
     void workbookAsSpreadsheetProgramsWrite_data();
     void workbookAsSpreadsheetProgramsWrite();
     void workbookSavedByLibreOffice();
+    void workbookDateCells_data();
+    void workbookDateCells();
     void mappingFromHeadingsAndFile_data();
     void mappingFromHeadingsAndFile();
     void problemsSavedAsCsv();
@@ -688,6 +690,8 @@ void TestRegisterImport::workbookSavedByLibreOffice()
         RegisterImport::readFile(QStringLiteral(KHAIRAT_TEST_DATA "/daftar-libreoffice.xlsx"));
     QVERIFY2(table.ok(), qPrintable(table.error));
     QCOMPARE(table.rows.size(), 3);
+    QCOMPARE(table.rows.at(0).at(7), QStringLiteral("2010-05-17")); // a date cell read as its date
+    QCOMPARE(table.rows.at(0).at(5), QStringLiteral("43500"));
     const RegisterImport::Mapping mapping = RegisterImport::guess(table.headings);
     const RegisterImport::Result r = RegisterImport::run(t.db(), table, mapping, clerkIn(2024, 6), kajang());
     QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.value(0).message));
@@ -710,6 +714,47 @@ void TestRegisterImport::workbookSavedByLibreOffice()
     QCOMPARE(row(t.db(), QStringLiteral("select nama, icketua from ahli where pertalianid = 'ANAK'")),
              (QVariantMap{{"nama", QStringLiteral("SITI BINTI ALI")},
                           {"icketua", QStringLiteral("850101-10-5011")}}));
+}
+
+void TestRegisterImport::workbookDateCells_data()
+{
+    QTest::addColumn<QString>("format"); // a format code, or "#n" for built-in format n
+    QTest::addColumn<QString>("expected");
+    const QString date = QStringLiteral("2010-05-17"), number = QStringLiteral("40315");
+    QTest::newRow("built-in date") << QStringLiteral("#14") << date;
+    QTest::newRow("built-in date and time") << QStringLiteral("#22") << date;
+    QTest::newRow("built-in time") << QStringLiteral("#20") << number;
+    QTest::newRow("built-in number") << QStringLiteral("#2") << number;
+    QTest::newRow("own date") << QStringLiteral("dd/mm/yyyy") << date;
+    QTest::newRow("own date in a locale") << QStringLiteral("[$-409]d mmm yy") << date;
+    QTest::newRow("minutes and seconds") << QStringLiteral("mm:ss") << number;
+    QTest::newRow("colour with a d") << QStringLiteral("[Red]0") << number;
+    QTest::newRow("quoted day") << QStringLiteral("\"day\" 0") << number;
+    QTest::newRow("escaped d") << QStringLiteral("0\\d") << number;
+}
+
+// Which numbers are dates goes by the cell's number format, as in the spreadsheet program.
+void TestRegisterImport::workbookDateCells()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tarikh.xlsx"));
+    {
+        lxw_workbook *book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        lxw_format *style = workbook_add_format(book);
+        if (format.startsWith(u'#'))
+            format_set_num_format_index(style, uint8_t(format.mid(1).toInt()));
+        else
+            format_set_num_format(style, format.toUtf8().constData());
+        worksheet_write_string(sheet, 0, 0, "Tarikh Daftar", nullptr);
+        worksheet_write_number(sheet, 1, 0, 40315, style);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+    }
+    const RegisterImport::Table table = RegisterImport::readFile(path);
+    QVERIFY2(table.ok(), qPrintable(table.error));
+    QCOMPARE(table.rows.value(0).value(0), expected);
 }
 
 void TestRegisterImport::mappingFromHeadingsAndFile_data()

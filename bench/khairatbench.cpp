@@ -12,6 +12,7 @@
 #include "members/feepaymentpage.h"
 #include "core/clock.h"
 #include "core/datetext.h"
+#include "db/audittrail.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
 #include "members/headliststore.h"
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -968,6 +970,35 @@ Row registerImport(BenchDatabase &bench, int households, int roundCount)
     Session session{Clock::today().year(), Clock::today().month(), QStringLiteral("ADMIN"),
                     QStringLiteral("1"), QStringLiteral("ADMIN")};
 
+    // The trail lines' texts as the import writes them (the household's values and its heir),
+    // composed before the timing: the bare loop inserts the same rows, it does not make them.
+    const QString moment = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString desk = QSysInfo::machineHostName();
+    QStringList trailTexts;
+    {
+        const QDate today = Clock::today();
+        for (int i = 0; i < persons.size(); i += 2) {
+            const qint64 id = before + 1 + i / 2;
+            RegisterStore::NewHousehold head;
+            head.ic = persons.at(i).ic;
+            head.nama = persons.at(i).nama;
+            head.umur = QStringLiteral("66");
+            head.alamatrumah = persons.at(i).alamat;
+            head.negeriid = QStringLiteral("SELANGOR");
+            const RegisterStore::HouseholdRow row{id,
+                                                  RegisterStore::memberNumber(id),
+                                                  DateText::shortDate(today),
+                                                  QString::number(today.year()),
+                                                  QStringLiteral("AKTIF"),
+                                                  DateText::iso(today),
+                                                  DateText::shortDate(today)};
+            RegisterStore::Heir heir;
+            heir.ic = persons.at(i + 1).ic;
+            heir.pertalianid = persons.at(i + 1).pertalian;
+            trailTexts << AuditTrail::valuesText(RegisterImport::householdLine(session, head, row, {heir}).selepas);
+        }
+    }
+
     const auto program = [&] {
         const RegisterImport::Table table = RegisterImport::readFile(path);
         const RegisterImport::Result r =
@@ -1029,20 +1060,18 @@ Row registerImport(BenchDatabase &bench, int households, int roundCount)
                                              w.pertalian, shortToday, h.ic};
             for (int v = 0; v < heirValues.size(); ++v)
                 heir.bindValue(v, heirValues.at(v));
-            const QVariantList trailValues = {
-                Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                QStringLiteral("ADMIN"),
-                QStringLiteral("bench"),
-                QStringLiteral("DAFTAR AHLI"),
-                QStringLiteral("akaun"),
-                QString::number(id),
-                h.ic,
-                QString(),
-                QString(),
-                QStringLiteral("{\"iclink\":\"%1\",\"nama\":\"%2\",\"noahli\":\"%3\",\"alamatrumah\":\"%4\"}")
-                    .arg(h.ic, h.nama, RegisterStore::memberNumber(id), h.alamat),
-                hash,
-                hash};
+            const QVariantList trailValues = {moment,
+                                              QStringLiteral("ADMIN"),
+                                              desk,
+                                              QStringLiteral("DAFTAR AHLI"),
+                                              QStringLiteral("akaun"),
+                                              QString::number(id),
+                                              h.ic,
+                                              QString(),
+                                              QString(),
+                                              trailTexts.at(i / 2),
+                                              hash,
+                                              hash};
             for (int v = 0; v < trailValues.size(); ++v)
                 trail.bindValue(v, trailValues.at(v));
             if (!person.exec() || !household.exec() || !heir.exec() || !trail.exec())

@@ -64,6 +64,13 @@ namespace {
 void appendJsonString(QString &out, const QString &text)
 {
     out += u'"';
+    // Most values need no escape: taken whole.
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\'; })) {
+        out += text;
+        out += u'"';
+        return;
+    }
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'"':
@@ -97,10 +104,14 @@ void appendJsonString(QString &out, const QString &text)
 QByteArray hashed(const AuditTrail::Stored &l)
 {
     QByteArray bytes;
+    bytes.reserve(64 + 3 * (l.sebelum.size() + l.selepas.size() + 100));
     for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
                                  &l.seqno, &l.sebelum, &l.selepas}) {
         const QByteArray b = field->toUtf8();
-        bytes += QByteArray::number(b.size()) + ':' + b + '|';
+        bytes += QByteArray::number(b.size());
+        bytes += ':';
+        bytes += b;
+        bytes += '|';
     }
     return bytes;
 }
@@ -111,6 +122,7 @@ QByteArray hashed(const AuditTrail::Stored &l)
 QString AuditTrail::valuesText(const QVariantMap &values)
 {
     QString out;
+    out.reserve(32 * values.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (isSecret(it.key()))
             continue;

@@ -268,6 +268,19 @@ Backup::Summary writePart(const Database &source, const QString &part, const Bac
             f.db.exec(QStringLiteral("DELETE FROM params"));
             f.db.exec(QStringLiteral("DELETE FROM jejak_akhir"));
             f.db.exec(QStringLiteral("CREATE TABLE khairat_backup (kunci TEXT, nilai TEXT)"));
+            // The indexes are built again once the rows are in: one sorted build each costs a
+            // fraction of keeping them up to date row by row.
+            QStringList indexNames, indexSql;
+            {
+                QSqlQuery q = f.db.exec(
+                    QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+                while (q.next()) {
+                    indexNames << q.value(0).toString();
+                    indexSql << q.value(1).toString();
+                }
+            }
+            for (const QString &name : std::as_const(indexNames))
+                f.db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)); // names of the file's own schema
 
             ReadSnapshot snapshot(source);
             read = Backup::summarize(source); // inside the snapshot: the counts of what is copied
@@ -295,6 +308,8 @@ Backup::Summary writePart(const Database &source, const QString &part, const Bac
                 f.db.exec(insert, {rowsKey(it.key()), QString::number(it.value())});
             f.db.exec(insert, {balanceKey, read.lastBalance});
             f.db.exec(insert, {completeKey, QStringLiteral("1")});
+            for (const QString &sql : std::as_const(indexSql))
+                f.db.exec(sql);
             f.db.exec(QStringLiteral("COMMIT"));
         }
         // Read back as a restore will read it, closed and reopened.

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "db/backup.h"
 #include "db/integritycheck.h"
+#include "db/schema.h"
 #include "db/transactionguard.h"
 #include "support/recordingmessageservice.h"
 #include "support/testclock.h"
@@ -261,6 +262,28 @@ void TestBackup::roundTripAndMoves()
     QCOMPARE(inspected.rows, written.rows);
     QCOMPARE(inspected.taken, QDateTime(QDate(2024, 3, 4), QTime(10, 30)));
     QVERIFY(!QFile::exists(file + "-wal"));
+    {
+        // The file has the books' indexes, built after its rows, as new books on SQLite have them.
+        QTemporaryDir fresh;
+        const auto indexesOf = [](const QString &path, bool make) {
+            Database d = openFile(path);
+            if (make)
+                Schema::ensure(d, Schema::Options{});
+            QSqlQuery q = d.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                                "AND sql IS NOT NULL ORDER BY name"));
+            QStringList found;
+            while (q.next())
+                found << q.value(0).toString() + u' ' + q.value(1).toString();
+            q.finish();
+            d.close();
+            return found;
+        };
+        const QStringList expected = indexesOf(fresh.filePath(QStringLiteral("baru.sqlite")), true);
+        QVERIFY(expected.size() > 10);
+        const QString copy = dir.filePath(QStringLiteral("salinan.sqlite"));
+        QVERIFY(QFile::copy(file, copy));
+        QCOMPARE(indexesOf(copy, false), expected);
+    }
 
     // The target had other books: they are replaced whole.
     TestDatabase target(to);

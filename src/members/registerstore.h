@@ -120,8 +120,6 @@ public:
         QString tahunyuran;
     };
     std::optional<FeeHousehold> feeHousehold(const QString &iclink) const;
-    // The id of the household whose head has this IC number, on the given connection.
-    static std::optional<qint64> householdIdOf(const Database &db, const QString &iclink);
     // Marks the head's household paid up to the year and active. Runs on the posting's
     // connection inside its transaction; throws DbError, also when the household is gone, so
     // that no fee is booked for a household that was not updated. Returns the payment's line

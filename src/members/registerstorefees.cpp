@@ -14,21 +14,14 @@ std::optional<RegisterStore::FeeHousehold> RegisterStore::feeHousehold(const QSt
                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
 }
 
-std::optional<qint64> RegisterStore::householdIdOf(const Database &db, const QString &iclink)
-{
-    Database::Kept kept = db.execKept(QStringLiteral("select id from akaun where iclink = ?"), {iclink});
-    QSqlQuery &q = kept.query();
-    bool isNumber = false;
-    const qint64 id = q.next() ? q.value(0).toLongLong(&isNumber) : 0;
-    return isNumber ? std::optional<qint64>(id) : std::nullopt;
-}
-
 RegisterStore::FeeRow RegisterStore::feeRowOf(const Database &db, const QString &iclink)
 {
-    // Another desk may have changed the head or removed the household since it was shown.
-    // Run within each fee posting: kept prepared for the next.
-    Database::Kept q = db.execKept(
-        QStringLiteral("select id, lastyuran, tahunyuran, statuskeahlianid from akaun where iclink = ?"), {iclink});
+    // Another desk may have changed the head or removed the household since it was shown. On
+    // MariaDB the row is locked until the payment is booked, so that the update that follows
+    // finds it as read. Run within each fee posting: kept prepared for the next.
+    const QString sql =
+        QStringLiteral("select id, lastyuran, tahunyuran, statuskeahlianid from akaun where iclink = ?");
+    Database::Kept q = db.execKept(db.isMysql() ? sql + QStringLiteral(" FOR UPDATE") : sql, {iclink});
     if (!q->next())
         throw DbError(QStringLiteral("Tiada rekod isi rumah bagi No KP %1.").arg(iclink));
     return {q->value(0).toLongLong(),

@@ -501,9 +501,8 @@ void TestArrears::ledgerNamesTheHousehold()
     const QVariantMap entry = row(t.db(), QStringLiteral("select * from transaksi where kod = ?"), {"YRNB"});
     QCOMPARE(entry["akaunid"].toLongLong(), 8);
     QCOMPARE(entry["masuk"].toString().left(2), QStringLiteral("60"));
-    QCOMPARE(RegisterStore::householdIdOf(t.db(), QStringLiteral("700101-10-0003")),
-             std::optional<qint64>(3));
-    QCOMPARE(RegisterStore::householdIdOf(t.db(), QStringLiteral("999999-99-9999")), std::nullopt);
+    QCOMPARE(RegisterStore::feeRowOf(t.db(), QStringLiteral("700101-10-0003")).id, qint64(3));
+    QVERIFY_THROWS_EXCEPTION(DbError, RegisterStore::feeRowOf(t.db(), QStringLiteral("999999-99-9999")));
 }
 
 // An older book gains the nullable column; its rows keep no household and an older program's

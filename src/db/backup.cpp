@@ -73,16 +73,34 @@ qint64 copyTable(const Database &from, const Database &to, const QString &table,
     const QString select = QStringLiteral("SELECT %1 FROM `%2`").arg(quoted(columns), table);
     if (!read.exec(select))
         throw DbError(select, read.lastError());
-    QSqlQuery write =
-        to.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
-                       .arg(table, quoted(columns), QStringList(columns.size(), "?").join(u',')));
     const int n = int(columns.size());
+    // Into MariaDB the rows go a hundred to a statement: a round trip for each row made the
+    // restore of a large register take half a minute.
+    const int perStatement = to.isMysql() ? 100 : 1;
+    const QString row = QStringLiteral("(%1)").arg(QStringList(n, QStringLiteral("?")).join(u','));
+    const auto insertOf = [&](int rows) {
+        return to.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES %3")
+                              .arg(table, quoted(columns), QStringList(rows, row).join(u',')));
+    };
+    QSqlQuery write = insertOf(perStatement);
+    QList<QVariant> pending;
+    const auto flush = [&](QSqlQuery &q) {
+        for (int i = 0; i < pending.size(); ++i)
+            q.bindValue(i, pending.at(i));
+        Database::execPrepared(q, QStringLiteral("INSERT INTO %1").arg(table));
+        pending.clear();
+    };
     while (read.next()) {
         for (int i = 0; i < n; ++i)
-            write.bindValue(i, read.value(i));
-        Database::execPrepared(write, QStringLiteral("INSERT INTO %1").arg(table));
+            pending << read.value(i);
+        if (pending.size() == qsizetype(perStatement) * n)
+            flush(write);
         if (progress && (++done % 500 == 0 || done == total))
             progress(done, total);
+    }
+    if (!pending.isEmpty()) {
+        QSqlQuery rest = insertOf(int(pending.size() / n));
+        flush(rest);
     }
     return done;
 }

@@ -218,6 +218,8 @@ private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void roundTripAndMoves_data();
     void roundTripAndMoves();
+    void largeTablesComeBackWhole_data();
+    void largeTablesComeBackWhole();
     void refusesToOverwriteAndCleansUp();
     void failedRestoreChangesNothing();
     void backupWhileAnotherDeskPosts();
@@ -293,6 +295,31 @@ void TestBackup::roundTripAndMoves()
     QCOMPARE(dumpAll(target.db()), before);
     QVERIFY(IntegrityCheck::run(target.db()).isEmpty());
     QVERIFY(target.autoCommitOn());
+}
+
+// Rows go many to a statement into MariaDB: tables of more rows than one statement takes, and
+// not a multiple of it, come back row for row.
+void TestBackup::largeTablesComeBackWhole()
+{
+    QFETCH(QString, to);
+    TestClock clock(2024, 3, 4, 10, 30);
+    TestDatabase source(KHAIRAT_BACKEND());
+    seed(source.db(), 123);
+    const QMap<QString, QStringList> before = dumpAll(source.db());
+    QVERIFY(before.value(QStringLiteral("ahli")).size() > 200);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(Backup::fileName(QDateTime::currentDateTime()));
+    Backup::write(source.db(), file);
+    TestDatabase target(to);
+    seed(target.db(), 5);
+    Backup::restore(target.db(), file);
+    QCOMPARE(dumpAll(target.db()), before);
+    QVERIFY(IntegrityCheck::run(target.db()).isEmpty());
+}
+
+void TestBackup::largeTablesComeBackWhole_data()
+{
+    roundTripAndMoves_data();
 }
 
 void TestBackup::refusesToOverwriteAndCleansUp()

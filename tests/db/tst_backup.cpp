@@ -297,6 +297,11 @@ void TestBackup::roundTripAndMoves()
     QVERIFY(target.autoCommitOn());
 }
 
+void TestBackup::largeTablesComeBackWhole_data()
+{
+    roundTripAndMoves_data();
+}
+
 // Rows go many to a statement into MariaDB: tables of more rows than one statement takes, and
 // not a multiple of it, come back row for row.
 void TestBackup::largeTablesComeBackWhole()
@@ -315,11 +320,6 @@ void TestBackup::largeTablesComeBackWhole()
     Backup::restore(target.db(), file);
     QCOMPARE(dumpAll(target.db()), before);
     QVERIFY(IntegrityCheck::run(target.db()).isEmpty());
-}
-
-void TestBackup::largeTablesComeBackWhole_data()
-{
-    roundTripAndMoves_data();
 }
 
 void TestBackup::refusesToOverwriteAndCleansUp()

@@ -109,7 +109,6 @@ void TestImportWindow::previewAndGuessedMapping()
     QVERIFY(!d.w<QWidget>("bt_simpanmasalah")->isEnabled());
 }
 
-// Every problem with its row, savable as CSV; nothing written while any remain.
 // A workbook keeps a date as a day count: the preview shows the clerk the date, as the
 // spreadsheet program did, not 40315.
 void TestImportWindow::workbookDatesShownAsDates()
@@ -126,6 +125,7 @@ void TestImportWindow::workbookDatesShownAsDates()
     QCOMPARE(d.w<QComboBox>("c_tarikhdaftar")->currentText(), QStringLiteral("8. Tarikh Daftar"));
 }
 
+// Every problem with its row, savable as CSV; nothing written while any remain.
 void TestImportWindow::badFileListsProblemsAndSavesThem()
 {
     Desk d(KHAIRAT_BACKEND());

@@ -133,18 +133,9 @@ const ReportTemplate &AnnualStatement::layout()
         t.name = QStringLiteral("penyata_tahunan");
         t.pdfName = QStringLiteral("Penyata_penerimaan_pembayaran.pdf");
         t.pointSize = 10;
-        const auto item = [](ReportItem::Kind kind, const QString &text, double left, double width, double top,
-                             double size = 0, bool bold = false, Qt::Alignment align = Qt::AlignLeft) {
-            ReportItem i;
-            i.kind = kind;
-            i.text = text;
-            i.left = left;
-            i.width = width;
-            i.top = top;
-            i.height = 6;
-            i.pointSize = size;
-            i.bold = bold;
-            i.align = align;
+        const auto item = [](auto &&...a) {
+            ReportItem i = ReportItem::at(6, a...);
+            i.clip = false; // nothing is cut at its width here
             return i;
         };
         using K = ReportItem::Kind;

@@ -149,21 +149,7 @@ const ReportTemplate &ArrearsList::layout()
         t.orientation = QPageLayout::Landscape;
         t.pointSize = 8;
         using K = ReportItem::Kind;
-        const auto item = [](K kind, const QString &text, double left, double width, double top,
-                             double size = 0, bool bold = false, Qt::Alignment align = Qt::AlignLeft) {
-            ReportItem i;
-            i.kind = kind;
-            i.text = text;
-            i.left = left;
-            i.width = width;
-            i.top = top;
-            i.height = 5;
-            i.pointSize = size;
-            i.bold = bold;
-            i.align = align;
-            i.clip = kind == K::Field;
-            return i;
-        };
+        const auto item = [](auto &&...a) { return ReportItem::at(5, a...); };
         t.title.height = 24;
         t.title.items = {
             item(K::Variable, "persatuan", 0, 277, 0, 13, true, Qt::AlignHCenter),
@@ -273,21 +259,7 @@ const ReportTemplate &ArrearsList::letterLayout()
         t.margins = QMarginsF(18, 12, 18, 12);
         t.pointSize = 11;
         using K = ReportItem::Kind;
-        const auto item = [](K kind, const QString &text, double left, double width, double top,
-                             double size = 0, bool bold = false, Qt::Alignment align = Qt::AlignLeft) {
-            ReportItem i;
-            i.kind = kind;
-            i.text = text;
-            i.left = left;
-            i.width = width;
-            i.top = top;
-            i.height = 6;
-            i.pointSize = size;
-            i.bold = bold;
-            i.align = align;
-            i.clip = kind == K::Field;
-            return i;
-        };
+        const auto item = [](auto &&...a) { return ReportItem::at(6, a...); };
         constexpr double W = 174; // the width between the margins
         // One letter fills the page: each row starts a page of its own.
         t.data.height = 268;

@@ -247,16 +247,8 @@ const ReportTemplate &AuditTrailWindow::layout()
         t.orientation = QPageLayout::Landscape;
         t.pointSize = 8;
         using K = ReportItem::Kind;
-        const auto item = [](K kind, const QString &text, double left, double width, double top,
-                             double size = 0, bool bold = false) {
-            ReportItem i;
-            i.kind = kind;
-            i.text = text;
-            i.left = left;
-            i.width = width;
-            i.top = top;
-            i.pointSize = size;
-            i.bold = bold;
+        const auto item = [](auto &&...a) {
+            ReportItem i = ReportItem::at(5, a...);
             i.clip = true;
             return i;
         };

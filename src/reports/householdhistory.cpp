@@ -170,19 +170,9 @@ const ReportTemplate &HouseholdHistory::layout()
         t.pdfName = QStringLiteral("Sejarah_isi_rumah.pdf");
         t.pointSize = 9;
         using K = ReportItem::Kind;
-        const auto item = [](K kind, const QString &text, double left, double width, double top,
-                             double size = 0, bool bold = false, Qt::Alignment align = Qt::AlignLeft) {
-            ReportItem i;
-            i.kind = kind;
-            i.text = text;
-            i.left = left;
-            i.width = width;
-            i.top = top;
-            i.height = 5;
-            i.pointSize = size;
-            i.bold = bold;
-            i.align = align;
-            i.clip = kind == K::Field || kind == K::Variable;
+        const auto item = [](auto &&...a) {
+            ReportItem i = ReportItem::at(5, a...);
+            i.clip = i.clip || i.kind == K::Variable; // variables are cut at their width as well
             return i;
         };
         t.title.height = 36;

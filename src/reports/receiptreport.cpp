@@ -61,21 +61,7 @@ const ReportTemplate &ReceiptReport::layout()
         t.pageSize = QPageSize::A5;
         t.pointSize = 10;
         using K = ReportItem::Kind;
-        const auto item = [](K kind, const QString &text, double left, double width, double top, double size = 0,
-                             bool bold = false, Qt::Alignment align = Qt::AlignLeft) {
-            ReportItem i;
-            i.kind = kind;
-            i.text = text;
-            i.left = left;
-            i.width = width;
-            i.top = top;
-            i.height = 6;
-            i.pointSize = size;
-            i.bold = bold;
-            i.align = align;
-            i.clip = kind == K::Field;
-            return i;
-        };
+        const auto item = [](auto &&...a) { return ReportItem::at(6, a...); };
         const auto words = [](ReportItem i) {
             i.shrink = true;
             return i;

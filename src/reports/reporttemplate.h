@@ -30,6 +30,25 @@ struct ReportItem {
     Format format = Format::Plain;
     bool clip = false; // data that may run long is cut at its width
     bool shrink = false; // made smaller to fit its width rather than cut (the amount in words)
+
+    // An item as the report layouts place them, `height` high; a field's value is cut at its
+    // width.
+    static ReportItem at(double height, Kind kind, const QString &text, double left, double width, double top,
+                         double pointSize = 0, bool bold = false, Qt::Alignment align = Qt::AlignLeft)
+    {
+        ReportItem i;
+        i.kind = kind;
+        i.text = text;
+        i.left = left;
+        i.width = width;
+        i.top = top;
+        i.height = height;
+        i.pointSize = pointSize;
+        i.bold = bold;
+        i.align = align;
+        i.clip = kind == Kind::Field;
+        return i;
+    }
 };
 
 // A horizontal rule from left to right at top; a double rule adds a second line under it.

@@ -32,6 +32,10 @@ QString IcNumber::masked(const QString &ic)
 
 QString IcNumber::bare(const QString &ic)
 {
+    // Called for every person of the register when a file is checked against it: most numbers
+    // need no change and are shared, not copied.
+    if (!ic.contains(u'-') && !ic.contains(u' '))
+        return ic;
     QString s = ic;
     s.remove(u'-');
     s.remove(u' ');

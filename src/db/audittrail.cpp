@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <algorithm>
+#include <charconv>
 #include <sodium.h>
 
 namespace {
@@ -17,9 +18,9 @@ QHash<QString, QString> usersByConnection;
 
 bool isSecret(const QString &name)
 {
-    const QString n = name.toLower();
-    return n.contains(QLatin1String("password")) || n.contains(QLatin1String("katalaluan")) ||
-           n.contains(QLatin1String("hash"));
+    return name.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("katalaluan"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("hash"), Qt::CaseInsensitive);
 }
 
 const QString lockRow = QStringLiteral("SELECT last_id, last_hash FROM jejak_akhir WHERE kunci = 1");
@@ -98,6 +99,30 @@ void appendJsonString(QString &out, const QString &text)
     out += u'"';
 }
 
+// A field as hashed: its length in UTF-8 bytes, ":", the bytes, "|". Most fields are ASCII and
+// are copied byte by byte without a conversion of their own.
+void appendField(QByteArray &out, const QString &field)
+{
+    const bool ascii = std::all_of(field.cbegin(), field.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray utf8 = ascii ? QByteArray() : field.toUtf8();
+    const qsizetype size = ascii ? field.size() : utf8.size();
+    char length[24];
+    const auto [end, ec] = std::to_chars(length, length + sizeof length, static_cast<long long>(size));
+    Q_UNUSED(ec);
+    out.append(length, end - length);
+    out += ':';
+    if (ascii) {
+        const qsizetype at = out.size();
+        out.resize(at + size);
+        char *to = out.data() + at;
+        for (const QChar c : field)
+            *to++ = char(c.unicode());
+    } else {
+        out += utf8;
+    }
+    out += '|';
+}
+
 // The line's fields before the previous hash, as hashOf() takes them in (and the server, for a
 // line it chains itself): each with its length, so that no two lines' fields run into the same
 // text.
@@ -106,13 +131,8 @@ QByteArray hashed(const AuditTrail::Stored &l)
     QByteArray bytes;
     bytes.reserve(64 + 3 * (l.sebelum.size() + l.selepas.size() + 100));
     for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
-                                 &l.seqno, &l.sebelum, &l.selepas}) {
-        const QByteArray b = field->toUtf8();
-        bytes += QByteArray::number(b.size());
-        bytes += ':';
-        bytes += b;
-        bytes += '|';
-    }
+                                 &l.seqno, &l.sebelum, &l.selepas})
+        appendField(bytes, *field);
     return bytes;
 }
 } // namespace
@@ -122,7 +142,7 @@ QByteArray hashed(const AuditTrail::Stored &l)
 QString AuditTrail::valuesText(const QVariantMap &values)
 {
     QString out;
-    out.reserve(32 * values.size());
+    out.reserve(48 * values.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (isSecret(it.key()))
             continue;
@@ -141,8 +161,8 @@ QString AuditTrail::valuesText(const QVariantMap &values)
 
 QString AuditTrail::hashOf(const Stored &l, const QString &previousHash)
 {
-    const QByteArray previous = previousHash.toUtf8();
-    const QByteArray bytes = hashed(l) + QByteArray::number(previous.size()) + ':' + previous + '|';
+    QByteArray bytes = hashed(l);
+    appendField(bytes, previousHash);
     // libsodium's SHA-256, the same digest in less time than Qt's: an import hashes a line per
     // household.
     unsigned char digest[crypto_hash_sha256_BYTES];
@@ -167,11 +187,12 @@ QVariantMap AuditTrail::rowValues(const Database &db, const QString &sql, const 
 }
 
 namespace {
-AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QString &masa, const QString &meja)
+// Without a connection: the line's user as it names it.
+AuditTrail::Stored storedOf(const TrailLine &line, const QString &masa, const QString &meja)
 {
     AuditTrail::Stored s;
     s.masa = masa;
-    s.icpengguna = line.icpengguna.isEmpty() ? AuditTrail::userOf(db) : line.icpengguna;
+    s.icpengguna = line.icpengguna;
     s.meja = meja;
     s.tindakan = line.tindakan;
     s.jadual = line.jadual;
@@ -180,6 +201,14 @@ AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QSt
     s.seqno = line.seqno;
     s.sebelum = AuditTrail::valuesText(line.sebelum);
     s.selepas = AuditTrail::valuesText(line.selepas);
+    return s;
+}
+
+AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QString &masa, const QString &meja)
+{
+    AuditTrail::Stored s = storedOf(line, masa, meja);
+    if (s.icpengguna.isEmpty())
+        s.icpengguna = AuditTrail::userOf(db);
     return s;
 }
 
@@ -196,10 +225,35 @@ QString moment()
 
 void AuditTrail::append(const Database &db, const QList<TrailLine> &lines)
 {
+    QList<TrailLine> named = lines;
+    const QString user = userOf(db);
+    for (TrailLine &line : named)
+        if (line.icpengguna.isEmpty())
+            line.icpengguna = user;
+    append(db, stored(std::move(named)));
+}
+
+QList<AuditTrail::Stored> AuditTrail::stored(QList<TrailLine> lines)
+{
+    QList<Stored> out;
+    out.reserve(lines.size());
+    for (TrailLine &line : lines) {
+        out << storedOf(line, QString(), QString());
+        line = TrailLine(); // freed while still in the cache
+    }
+    return out;
+}
+
+void AuditTrail::append(const Database &db, QList<Stored> lines)
+{
     if (lines.isEmpty())
         return;
     TransactionGuard guard(db);
     const QString masa = moment(), meja = QSysInfo::machineHostName();
+    for (Stored &s : lines) {
+        s.masa = masa;
+        s.meja = meja;
+    }
     qint64 lastId = 0;
     QString previous;
     {
@@ -223,7 +277,7 @@ void AuditTrail::append(const Database &db, const QList<TrailLine> &lines)
             QList<QVariant> values;
             values.reserve(n * 13);
             for (qsizetype i = from; i < from + n; ++i) {
-                const Stored s = storedOf(db, lines[i], masa, meja);
+                const Stored &s = lines.at(i);
                 before = previous;
                 previous = hashOf(s, before);
                 values << ++lastId << contentOf(s) << before << previous;
@@ -233,8 +287,7 @@ void AuditTrail::append(const Database &db, const QList<TrailLine> &lines)
                 throw DbError(QStringLiteral("Baris jejak tidak ditulis"));
         }
     } else {
-        for (const TrailLine &line : lines) {
-            const Stored s = storedOf(db, line, masa, meja);
+        for (const Stored &s : std::as_const(lines)) {
             before = previous;
             previous = hashOf(s, before);
             Database::Kept q = db.execKept(

@@ -51,6 +51,12 @@ public:
                        const QList<QPair<QString, QVariant>> &set);
     // Many lines of one save (an import) at once, chained in their order.
     static void append(const Database &db, const QList<TrailLine> &lines);
+    // The same in two steps, so that an import can have the values of its thousands of lines
+    // written as text on another thread while it writes its rows: stored() needs no connection
+    // (each line must name its user), append() sets the moment and the desk, then numbers,
+    // hashes and writes the lines.
+    static QList<Stored> stored(QList<TrailLine> lines);
+    static void append(const Database &db, QList<Stored> lines);
 
     // The user whose lines the connection writes when a line names none (set by the login).
     static void setUser(const Database &db, const QString &ic);

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <future>
 
 namespace {
 struct FieldInfo {
@@ -104,7 +105,7 @@ struct Analysis {
 };
 
 struct Books {
-    QHash<QString, QString> persons;                   // bare IC number: relationship
+    QSet<QString> persons;                             // bare IC numbers
     QHash<QString, QPair<qint64, QString>> households; // bare IC number of the head: id, iclink
     QSet<QString> memberNumbers;
     QSet<QString> dead; // bare IC numbers of the death register
@@ -113,16 +114,24 @@ struct Books {
 Books readBooks(const Database &db)
 {
     Books b;
-    QSqlQuery persons = db.exec(QStringLiteral("select nokadpengenalan, pertalianid from ahli"));
+    // Read once, front to back: the whole register is read, and a result kept whole would
+    // hold every row a second time.
+    const auto rows = [&db](const QString &sql) {
+        QSqlQuery q = db.prepare(sql);
+        q.setForwardOnly(true);
+        Database::execPrepared(q, sql);
+        return q;
+    };
+    QSqlQuery persons = rows(QStringLiteral("select nokadpengenalan from ahli"));
     while (persons.next())
-        b.persons.insert(IcNumber::bare(persons.value(0).toString()), persons.value(1).toString());
-    QSqlQuery households = db.exec(QStringLiteral("select id, iclink, noahli from akaun"));
+        b.persons.insert(IcNumber::bare(persons.value(0).toString()));
+    QSqlQuery households = rows(QStringLiteral("select id, iclink, noahli from akaun"));
     while (households.next()) {
         const QString iclink = households.value(1).toString();
         b.households.insert(IcNumber::bare(iclink), {households.value(0).toLongLong(), iclink});
         b.memberNumbers.insert(households.value(2).toString().trimmed().toUpper());
     }
-    QSqlQuery dead = db.exec(QStringLiteral("select icmati from kematian"));
+    QSqlQuery dead = rows(QStringLiteral("select icmati from kematian"));
     while (dead.next())
         b.dead.insert(IcNumber::bare(dead.value(0).toString()));
     return b;
@@ -159,6 +168,9 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
     const RegisterStore::Lengths lengths = RegisterStore::lengths();
     const int thisYear = Clock::today().year();
     const QDate today = Clock::today();
+    // Most rows are registered today, or on a day an earlier row had: each date is written once.
+    const QString todayShort = DateText::shortDate(today);
+    QHash<QDate, QPair<QString, QString>> dateTexts{{today, {DateText::iso(today), todayShort}}};
 
     // Pass 1: every row's own checks; heads become households.
     struct Person {
@@ -169,11 +181,18 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
         QString pertalian;
     };
     QList<Person> persons;
-    QHash<int, QString> names;            // by row index
+    QStringList names;                    // by row index
     QHash<QString, int> firstRowOfIc;     // bare IC number: row number in the file
     QHash<QString, int> householdOfHead;  // bare IC number: index in a.households
     QHash<QString, int> firstRowOfNumber; // member number: row number
     QHash<QString, bool> fileHeads;       // bare IC number: whether its first row is a head's
+    const qsizetype rowCount = table.rows.size();
+    persons.reserve(rowCount);
+    names.reserve(rowCount);
+    firstRowOfIc.reserve(rowCount);
+    householdOfHead.reserve(rowCount);
+    fileHeads.reserve(rowCount);
+    a.households.reserve(rowCount);
     for (int i = 0; i < table.rows.size(); ++i) {
         const QStringList &cells = table.rows.at(i);
         const int row = table.rowNumbers.value(i, i + 2);
@@ -183,8 +202,10 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
             if (column < 0)
                 return QString();
             QString v = cells.value(column);
-            v.replace(QLatin1String("\r\n"), QLatin1String(" "));
-            v.replace(u'\n', u' ').replace(u'\r', u' ');
+            if (v.contains(u'\n') || v.contains(u'\r')) {
+                v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+                v.replace(u'\n', u' ').replace(u'\r', u' ');
+            }
             return v.trimmed();
         };
         const auto upper = [&](F f) { return value(f).toUpper(); };
@@ -217,7 +238,7 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
             firstRowOfIc.insert(bare, row);
 
         const QString nama = upper(F::Nama);
-        names.insert(i, nama);
+        names << nama;
         if (nama.isEmpty())
             problem(row, F::Nama, QStringLiteral("Nama kosong."));
         else if (nama.size() > lengths.nama)
@@ -317,9 +338,12 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
             else
                 registered = *d;
         }
-        h.row.tarikhdaftar = DateText::iso(registered);
-        h.row.lastyuran = DateText::shortDate(registered);
-        h.row.dateCreated = DateText::shortDate(today);
+        auto texts = dateTexts.constFind(registered);
+        if (texts == dateTexts.cend())
+            texts = dateTexts.insert(registered, {DateText::iso(registered), DateText::shortDate(registered)});
+        h.row.tarikhdaftar = texts->first;
+        h.row.lastyuran = texts->second;
+        h.row.dateCreated = todayShort;
 
         persons << p;
         if (!fileHeads.contains(bare))
@@ -335,7 +359,7 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
             continue;
         const int row = table.rowNumbers.value(p.index, p.index + 2);
         const QString headBare = IcNumber::bare(p.icKetua);
-        const QString nama = names.value(p.index);
+        const QString nama = names.at(p.index);
         const std::optional<int> age = IcNumber::age(p.ic, thisYear, false);
         RegisterStore::Heir heir{p.ic,        QString(), nama, age ? QString::number(*age) : QString(),
                                  p.pertalian, QString()};
@@ -650,6 +674,7 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
     qint64 memberNumber = totals.noahliLast;
     qint64 highestNumber = totals.noahliLast;
     QList<TrailLine> trail;
+    trail.reserve(a.households.size() + a.heirsOfBooks.size());
     for (Household &h : a.households) {
         h.row.akaunid = ++akaunid;
         if (h.row.noahli.isEmpty()) {
@@ -659,17 +684,12 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
             h.row.noahli = RegisterStore::memberNumber(memberNumber);
         }
         highestNumber = std::max(highestNumber, memberNumberValue(h.row.noahli));
-        RegisterStore::insertHousehold(db, h.head, h.row);
-        for (RegisterStore::Heir &heir : h.heirs) {
+        for (RegisterStore::Heir &heir : h.heirs)
             heir.akaunid = QString::number(h.row.akaunid);
-            RegisterStore::insertHeir(db, heir, h.row.dateCreated);
-        }
         trail << householdLine(session, h.head, h.row, h.heirs);
-        advance(1 + h.heirs.size());
     }
     const QString dateCreated = DateText::shortDate(Clock::today());
     for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
-        RegisterStore::insertHeir(db, heir, dateCreated);
         // An heir joining a household of the books gets the line heir registration writes.
         TrailLine line;
         line.tindakan = QStringLiteral("DAFTAR WARIS");
@@ -686,6 +706,21 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
                         {QStringLiteral("icketua"), heir.icketua},
                         {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
         trail << line;
+    }
+    // The lines' values are written as text on another thread while the rows are written here.
+    std::future<QList<AuditTrail::Stored>> lines =
+        std::async(std::launch::async, [trail = std::move(trail)]() mutable {
+            return AuditTrail::stored(std::move(trail));
+        });
+
+    for (const Household &h : std::as_const(a.households)) {
+        RegisterStore::insertHousehold(db, h.head, h.row);
+        for (const RegisterStore::Heir &heir : h.heirs)
+            RegisterStore::insertHeir(db, heir, h.row.dateCreated);
+        advance(1 + h.heirs.size());
+    }
+    for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
+        RegisterStore::insertHeir(db, heir, dateCreated);
         advance(1);
     }
     if (!a.households.isEmpty())
@@ -693,7 +728,7 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
                               {{QStringLiteral("akaunid_last"), QString::number(akaunid)},
                                {QStringLiteral("noahlilast"), RegisterStore::memberDigits(highestNumber)}});
     // The trail's lines last, so that its lock is held only to the commit.
-    AuditTrail::append(db, trail);
+    AuditTrail::append(db, lines.get());
     guard.commit([&] {
         // The last person written is there only when the whole import is.
         const QString last = !a.heirsOfBooks.isEmpty()              ? a.heirsOfBooks.last().ic

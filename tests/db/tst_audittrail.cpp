@@ -6,6 +6,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -22,6 +23,7 @@ private slots:
     void manyLinesAtOnceChainOnFromSingleOnes();
     void valuesAreJsonThatReadsBack_data();
     void valuesAreJsonThatReadsBack();
+    void theHashCoversTheFieldsAsStored();
     void handEditsBreakTheChainAtTheirLine_data();
     void handEditsBreakTheChainAtTheirLine();
     void aRolledBackSaveLeavesNoLine();
@@ -140,6 +142,28 @@ void TestAuditTrail::valuesAreJsonThatReadsBack()
     QVERIFY(o.value(QStringLiteral("kosong")).isNull());
     QVERIFY(!text.contains(QLatin1String("rahsia")));
     QCOMPARE(AuditTrail::valuesText({}), QString());
+}
+
+// Lines already written keep verifying only while a line's bytes are hashed as they were: each
+// field's length in UTF-8 bytes, ":", the bytes, "|", the previous hash last.
+void TestAuditTrail::theHashCoversTheFieldsAsStored()
+{
+    AuditTrail::Stored s;
+    s.masa = QStringLiteral("2025-03-04 09:30:00");
+    s.icpengguna = QStringLiteral("800101105001");
+    s.meja = QStringLiteral("MEJA-1");
+    s.tindakan = QStringLiteral("UBAH AHLI");
+    s.jadual = QStringLiteral("ahli");
+    s.kunci = QStringLiteral("700101-10-5000");
+    s.selepas = QStringLiteral("{\"nama\":\"ÄLI — 名\"}");
+    const QString previous(64, u'a');
+    const QByteArray bytes = "19:2025-03-04 09:30:00|12:800101105001|6:MEJA-1|9:UBAH AHLI|4:ahli|"
+                             "14:700101-10-5000|0:|0:|0:|" +
+                             QByteArray::number(s.selepas.toUtf8().size()) + ':' + s.selepas.toUtf8() + '|' +
+                             "64:" + previous.toLatin1() + '|';
+    QVERIFY(s.selepas.toUtf8().size() > s.selepas.size()); // the length counts bytes, not characters
+    QCOMPARE(AuditTrail::hashOf(s, previous),
+             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 void TestAuditTrail::handEditsBreakTheChainAtTheirLine_data()

@@ -99,27 +99,16 @@ void appendJsonString(QString &out, const QString &text)
     out += u'"';
 }
 
-// A field as hashed: its length in UTF-8 bytes, ":", the bytes, "|". Most fields are ASCII and
-// are copied byte by byte without a conversion of their own.
+// A field as hashed: its length in UTF-8 bytes, ":", the bytes, "|".
 void appendField(QByteArray &out, const QString &field)
 {
-    const bool ascii = std::all_of(field.cbegin(), field.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray utf8 = ascii ? QByteArray() : field.toUtf8();
-    const qsizetype size = ascii ? field.size() : utf8.size();
+    const QByteArray utf8 = field.toUtf8();
     char length[24];
-    const auto [end, ec] = std::to_chars(length, length + sizeof length, static_cast<long long>(size));
+    const auto [end, ec] = std::to_chars(length, length + sizeof length, static_cast<long long>(utf8.size()));
     Q_UNUSED(ec);
     out.append(length, end - length);
     out += ':';
-    if (ascii) {
-        const qsizetype at = out.size();
-        out.resize(at + size);
-        char *to = out.data() + at;
-        for (const QChar c : field)
-            *to++ = char(c.unicode());
-    } else {
-        out += utf8;
-    }
+    out += utf8;
     out += '|';
 }
 
@@ -230,30 +219,42 @@ void AuditTrail::append(const Database &db, const QList<TrailLine> &lines)
     for (TrailLine &line : named)
         if (line.icpengguna.isEmpty())
             line.icpengguna = user;
-    append(db, stored(std::move(named)));
+    append(db, batch(std::move(named)));
 }
 
-QList<AuditTrail::Stored> AuditTrail::stored(QList<TrailLine> lines)
+QString AuditTrail::chainEnd(const Database &db)
 {
-    QList<Stored> out;
-    out.reserve(lines.size());
+    Database::Kept q = db.execKept(lockRow);
+    if (!q->next())
+        throw DbError(QStringLiteral("Baris jejak_akhir tiada"));
+    return q->value(1).toString();
+}
+
+AuditTrail::Batch AuditTrail::batch(QList<TrailLine> lines, const QString &chainEnd)
+{
+    Batch b;
+    b.chainEnd = chainEnd;
+    b.lines.reserve(lines.size());
+    const QString masa = moment(), meja = QSysInfo::machineHostName();
     for (TrailLine &line : lines) {
-        out << storedOf(line, QString(), QString());
+        b.lines << storedOf(line, masa, meja);
         line = TrailLine(); // freed while still in the cache
     }
-    return out;
+    if (!chainEnd.isEmpty()) {
+        b.hashes.reserve(b.lines.size());
+        QString previous = chainEnd;
+        for (const Stored &s : std::as_const(b.lines))
+            b.hashes << (previous = hashOf(s, previous));
+    }
+    return b;
 }
 
-void AuditTrail::append(const Database &db, QList<Stored> lines)
+void AuditTrail::append(const Database &db, const Batch &batch)
 {
+    const QList<Stored> &lines = batch.lines;
     if (lines.isEmpty())
         return;
     TransactionGuard guard(db);
-    const QString masa = moment(), meja = QSysInfo::machineHostName();
-    for (Stored &s : lines) {
-        s.masa = masa;
-        s.meja = meja;
-    }
     qint64 lastId = 0;
     QString previous;
     {
@@ -263,10 +264,19 @@ void AuditTrail::append(const Database &db, QList<Stored> lines)
         lastId = q->value(0).toLongLong();
         previous = q->value(1).toString();
     }
-    QString before;
+    // Hashed on the end the chain has now, unless they were already.
+    QStringList hashes = batch.chainEnd == previous ? batch.hashes : QStringList();
+    if (hashes.size() != lines.size()) {
+        hashes.clear();
+        hashes.reserve(lines.size());
+        QString end = previous;
+        for (const Stored &s : lines)
+            hashes << (end = hashOf(s, end));
+    }
+    const auto before = [&](qsizetype i) { return i == 0 ? previous : hashes.at(i - 1); };
     if (db.isMysql()) {
-        // Numbered and hashed here, then sent many lines to a statement: one round trip per
-        // line would cost an import of thousands of households seconds.
+        // Numbered here, then sent many lines to a statement: one round trip per line would cost
+        // an import of thousands of households seconds.
         constexpr qsizetype Batch = 100;
         const QString columns = QStringLiteral(
             "INSERT INTO jejak (id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, sebelum, "
@@ -276,25 +286,29 @@ void AuditTrail::append(const Database &db, QList<Stored> lines)
             const qsizetype n = std::min(Batch, lines.size() - from);
             QList<QVariant> values;
             values.reserve(n * 13);
-            for (qsizetype i = from; i < from + n; ++i) {
-                const Stored &s = lines.at(i);
-                before = previous;
-                previous = hashOf(s, before);
-                values << ++lastId << contentOf(s) << before << previous;
-            }
+            for (qsizetype i = from; i < from + n; ++i)
+                values << ++lastId << contentOf(lines.at(i)) << before(i) << hashes.at(i);
             Database::Kept q = db.execKept(columns + QStringList(n, row).join(u','), values);
             if (q->numRowsAffected() != n)
                 throw DbError(QStringLiteral("Baris jejak tidak ditulis"));
         }
     } else {
-        for (const Stored &s : std::as_const(lines)) {
-            before = previous;
-            previous = hashOf(s, before);
-            Database::Kept q = db.execKept(
-                QStringLiteral(
-                    "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, "
-                    "sebelum, selepas, hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                contentOf(s) + QList<QVariant>{before, previous});
+        // The kept statement runs the first line; the others are bound in place on it.
+        const QString sql = QStringLiteral(
+            "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, sebelum, selepas, "
+            "hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        Database::Kept q = db.execKept(sql, contentOf(lines.first()) + QList<QVariant>{before(0), hashes.first()});
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                const Stored &s = lines.at(i);
+                int column = 0;
+                for (const QString *field : {&s.masa, &s.icpengguna, &s.meja, &s.tindakan, &s.jadual, &s.kunci,
+                                             &s.icahli, &s.seqno, &s.sebelum, &s.selepas})
+                    q->bindValue(column++, *field);
+                q->bindValue(column++, before(i));
+                q->bindValue(column, hashes.at(i));
+                Database::execPrepared(q.query(), sql);
+            }
             const QVariant id = q->lastInsertId();
             if (!id.isValid())
                 throw DbError(QStringLiteral("Baris jejak tiada nombor"));
@@ -303,7 +317,7 @@ void AuditTrail::append(const Database &db, QList<Stored> lines)
     }
     db.execKept(
         QStringLiteral("UPDATE jejak_akhir SET last_id = ?, hashsebelum = ?, last_hash = ? WHERE kunci = 1"),
-        {lastId, before, previous});
+        {lastId, before(lines.size() - 1), hashes.last()});
     guard.commit();
 }
 

@@ -51,12 +51,20 @@ public:
                        const QList<QPair<QString, QVariant>> &set);
     // Many lines of one save (an import) at once, chained in their order.
     static void append(const Database &db, const QList<TrailLine> &lines);
-    // The same in two steps, so that an import can have the values of its thousands of lines
-    // written as text on another thread while it writes its rows: stored() needs no connection
-    // (each line must name its user), append() sets the moment and the desk, then numbers,
-    // hashes and writes the lines.
-    static QList<Stored> stored(QList<TrailLine> lines);
-    static void append(const Database &db, QList<Stored> lines);
+    // The same in two steps, so that an import can have its thousands of lines made ready on
+    // another thread while it writes its rows. batch() needs no connection (each line must name
+    // its user). Given the chain's end as the lines will follow it (chainEnd(), read in the
+    // transaction that appends them, on a backend whose transaction already holds the writing
+    // lock), it hashes them too. append() numbers and writes them, hashing them again should the
+    // chain's end have moved since.
+    struct Batch {
+        QList<Stored> lines;
+        QString chainEnd;    // the end they were hashed on; empty: not hashed
+        QStringList hashes;  // each line's hash, when hashed
+    };
+    static QString chainEnd(const Database &db);
+    static Batch batch(QList<TrailLine> lines, const QString &chainEnd = QString());
+    static void append(const Database &db, const Batch &batch);
 
     // The user whose lines the connection writes when a line names none (set by the login).
     static void setUser(const Database &db, const QString &ic);

@@ -443,16 +443,23 @@ RegisterImport::Table RegisterImport::readCsv(const QByteArray &raw)
     QString field;
     quoted = false;
     bool any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    // Runs of plain characters are taken whole: a register has hundreds of thousands of fields.
+    const QStringView all(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all.at(i);
         if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+            const qsizetype quote = all.indexOf(u'"', i);
+            if (quote < 0) {
+                field += all.mid(i);
+                break;
+            }
+            field += all.mid(i, quote - i);
+            i = quote;
+            if (i + 1 < all.size() && all.at(i + 1) == u'"') {
                 field += u'"';
                 ++i;
-            } else if (c == u'"') {
-                quoted = false;
             } else {
-                field += c;
+                quoted = false;
             }
             continue;
         }
@@ -464,7 +471,7 @@ RegisterImport::Table RegisterImport::readCsv(const QByteArray &raw)
             field.clear();
             any = true;
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < all.size() && all.at(i + 1) == u'\n')
                 ++i;
             record << field;
             records << record;
@@ -472,7 +479,12 @@ RegisterImport::Table RegisterImport::readCsv(const QByteArray &raw)
             field.clear();
             any = false;
         } else {
-            field += c;
+            qsizetype end = i + 1;
+            while (end < all.size() && all.at(end) != separator && all.at(end) != u'"' && all.at(end) != u'\r' &&
+                   all.at(end) != u'\n')
+                ++end;
+            field += all.mid(i, end - i);
+            i = end - 1;
             any = true;
         }
     }
@@ -673,8 +685,6 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
     qint64 akaunid = firstId - 1;
     qint64 memberNumber = totals.noahliLast;
     qint64 highestNumber = totals.noahliLast;
-    QList<TrailLine> trail;
-    trail.reserve(a.households.size() + a.heirsOfBooks.size());
     for (Household &h : a.households) {
         h.row.akaunid = ++akaunid;
         if (h.row.noahli.isEmpty()) {
@@ -686,32 +696,39 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
         highestNumber = std::max(highestNumber, memberNumberValue(h.row.noahli));
         for (RegisterStore::Heir &heir : h.heirs)
             heir.akaunid = QString::number(h.row.akaunid);
-        trail << householdLine(session, h.head, h.row, h.heirs);
     }
     const QString dateCreated = DateText::shortDate(Clock::today());
-    for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
-        // An heir joining a household of the books gets the line heir registration writes.
-        TrailLine line;
-        line.tindakan = QStringLiteral("DAFTAR WARIS");
-        line.jadual = QStringLiteral("ahli");
-        line.kunci = heir.ic;
-        line.icahli = heir.ic;
-        line.icpengguna = session.userIc;
-        line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
-                        {QStringLiteral("akaunid"), heir.akaunid},
-                        {QStringLiteral("nama"), heir.nama},
-                        {QStringLiteral("umur"), heir.umur},
-                        {QStringLiteral("pertalianid"), heir.pertalianid},
-                        {QStringLiteral("date_created"), dateCreated},
-                        {QStringLiteral("icketua"), heir.icketua},
-                        {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
-        trail << line;
-    }
-    // The lines' values are written as text on another thread while the rows are written here.
-    std::future<QList<AuditTrail::Stored>> lines =
-        std::async(std::launch::async, [trail = std::move(trail)]() mutable {
-            return AuditTrail::stored(std::move(trail));
-        });
+    // The trail's lines are made, their values written as text and, on SQLite, hashed, on
+    // another thread while the rows are written here; neither changes the households from now
+    // on. SQLite's transaction holds the file's write lock from its start, so the chain's end
+    // read now is still the end at the commit. On MariaDB the chain's lock is taken only at the
+    // end, so that the import does not hold up other desks' lines (a login) for its length.
+    const QString chainEnd = db.isMysql() ? QString() : AuditTrail::chainEnd(db);
+    std::future<AuditTrail::Batch> lines = std::async(std::launch::async, [&a, &session, &dateCreated, &chainEnd] {
+        QList<TrailLine> trail;
+        trail.reserve(a.households.size() + a.heirsOfBooks.size());
+        for (const Household &h : std::as_const(a.households))
+            trail << householdLine(session, h.head, h.row, h.heirs);
+        for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
+            // An heir joining a household of the books gets the line heir registration writes.
+            TrailLine line;
+            line.tindakan = QStringLiteral("DAFTAR WARIS");
+            line.jadual = QStringLiteral("ahli");
+            line.kunci = heir.ic;
+            line.icahli = heir.ic;
+            line.icpengguna = session.userIc;
+            line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
+                            {QStringLiteral("akaunid"), heir.akaunid},
+                            {QStringLiteral("nama"), heir.nama},
+                            {QStringLiteral("umur"), heir.umur},
+                            {QStringLiteral("pertalianid"), heir.pertalianid},
+                            {QStringLiteral("date_created"), dateCreated},
+                            {QStringLiteral("icketua"), heir.icketua},
+                            {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
+            trail << line;
+        }
+        return AuditTrail::batch(std::move(trail), chainEnd);
+    });
 
     for (const Household &h : std::as_const(a.households)) {
         RegisterStore::insertHousehold(db, h.head, h.row);

@@ -21,6 +21,7 @@ private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void linesChainInOrder();
     void manyLinesAtOnceChainOnFromSingleOnes();
+    void aBatchHashedOnAnOldEndIsHashedAgain();
     void valuesAreJsonThatReadsBack_data();
     void valuesAreJsonThatReadsBack();
     void theHashCoversTheFieldsAsStored();
@@ -111,6 +112,33 @@ void TestAuditTrail::manyLinesAtOnceChainOnFromSingleOnes()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString::number(i));
     }
+}
+
+// An import's lines are hashed ahead on the chain's end; should another line come first, they
+// are hashed again on the end they follow.
+void TestAuditTrail::aBatchHashedOnAnOldEndIsHashedAgain()
+{
+    TestDatabase t(KHAIRAT_BACKEND());
+    appendLines(t.db(), 2);
+    const AuditTrail::Batch early = AuditTrail::batch({line(3), line(4)}, AuditTrail::chainEnd(t.db()));
+    QCOMPARE(early.hashes.size(), 2);
+    AuditTrail::append(t.db(), line(5));
+    AuditTrail::append(t.db(), early);
+
+    const AuditTrail::Batch onTheEnd = AuditTrail::batch({line(6)}, AuditTrail::chainEnd(t.db()));
+    AuditTrail::append(t.db(), onTheEnd);
+    const AuditTrail::Verdict v = AuditTrail::verify(t.db());
+    QCOMPARE(v.lines, qint64(6));
+    QCOMPARE(v.brokenAt, qint64(0));
+    QSqlQuery q = t.db().exec(QStringLiteral("SELECT kunci, hash FROM jejak ORDER BY id"));
+    QStringList order;
+    QString lastHash;
+    while (q.next()) {
+        order << q.value(0).toString();
+        lastHash = q.value(1).toString();
+    }
+    QCOMPARE(order, (QStringList{"1", "2", "5", "3", "4", "6"}));
+    QCOMPARE(lastHash, onTheEnd.hashes.first());
 }
 
 void TestAuditTrail::valuesAreJsonThatReadsBack_data()

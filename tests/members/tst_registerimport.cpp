@@ -177,6 +177,8 @@ private slots:
     void heirsJoinHouseholdsInTheBooks();
     void memberNumbersFromTheFile();
     void semicolonFileWithByteOrderMark();
+    void csvFieldsAsWritten_data();
+    void csvFieldsAsWritten();
     void workbookAsSpreadsheetProgramsWrite_data();
     void workbookAsSpreadsheetProgramsWrite();
     void workbookSavedByLibreOffice();
@@ -616,6 +618,31 @@ void TestRegisterImport::semicolonFileWithByteOrderMark()
                           {"poskod", QStringLiteral("43000")}}));
     QCOMPARE(row(t.db(), QStringLiteral("select nama, akaunid from ahli where pertalianid = 'ANAK'")),
              (QVariantMap{{"nama", QStringLiteral("NUR ÉLISA")}, {"akaunid", 1}}));
+}
+
+void TestRegisterImport::csvFieldsAsWritten_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::newRow("no line end at the end") << QStringLiteral("A,B\n1,2") << QList<QStringList>{{"1", "2"}};
+    QTest::newRow("empty fields") << QStringLiteral("A,B,C\n,,X\n") << QList<QStringList>{{"", "", "X"}};
+    QTest::newRow("doubled quote") << QStringLiteral("A,B\n\"X\"\"Y\",Z\n")
+                                   << QList<QStringList>{{"X\"Y", "Z"}};
+    QTest::newRow("text after the closing quote")
+        << QStringLiteral("A,B\n\"Q\"TAIL,2\n") << QList<QStringList>{{"QTAIL", "2"}};
+    QTest::newRow("quote never closed: the rest is the field")
+        << QStringLiteral("A,B\n1,\"OPEN,2\n3,4\n") << QList<QStringList>{{"1", "OPEN,2\n3,4\n"}};
+    QTest::newRow("semicolons, CR line ends") << QStringLiteral("A;B\r1;\"2;3\"\r")
+                                              << QList<QStringList>{{"1", "2;3"}};
+}
+
+void TestRegisterImport::csvFieldsAsWritten()
+{
+    QFETCH(QString, csv);
+    QFETCH(QList<QStringList>, rows);
+    const RegisterImport::Table table = RegisterImport::readCsv(csv.toUtf8());
+    QVERIFY(table.ok());
+    QCOMPARE(table.rows, rows);
 }
 
 void TestRegisterImport::workbookAsSpreadsheetProgramsWrite_data()

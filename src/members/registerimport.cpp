@@ -730,14 +730,15 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
         return AuditTrail::batch(std::move(trail), chainEnd);
     });
 
+    RegisterStore::Inserts inserts(db);
     for (const Household &h : std::as_const(a.households)) {
-        RegisterStore::insertHousehold(db, h.head, h.row);
+        inserts.household(h.head, h.row);
         for (const RegisterStore::Heir &heir : h.heirs)
-            RegisterStore::insertHeir(db, heir, h.row.dateCreated);
+            inserts.heir(heir, h.row.dateCreated);
         advance(1 + h.heirs.size());
     }
     for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
-        RegisterStore::insertHeir(db, heir, dateCreated);
+        inserts.heir(heir, dateCreated);
         advance(1);
     }
     if (!a.households.isEmpty())

@@ -98,33 +98,77 @@ const QStringList &RegisterStore::relationships()
     return list;
 }
 
+namespace {
+const QString headInsert =
+    QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, generasi, "
+                   "icketua) values (?,?,?,?,?,?,?,?)");
+const QString householdInsert =
+    QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, poskod, "
+                   "lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
+                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+const QString heirInsert = QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                                          "date_created, icketua) values (?,?,?,?,?,?,?)");
+
+QList<QVariant> headValues(const RegisterStore::NewHousehold &h, const RegisterStore::HouseholdRow &row)
+{
+    return {text(h.ic),           row.akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"),
+            text(row.dateCreated), QStringLiteral("0"), text(h.ic)};
+}
+
+QList<QVariant> householdValues(const RegisterStore::NewHousehold &h, const RegisterStore::HouseholdRow &row)
+{
+    return {row.akaunid,          text(h.ic),
+            text(row.noahli),     text(h.notelefon),
+            text(h.alamatrumah),  text(h.bandar),
+            text(h.negeriid),     text(h.poskod),
+            text(row.lastyuran),  text(row.tahunyuran),
+            text(row.statuskeahlianid), text(row.tarikhdaftar),
+            text(h.catat)};
+}
+
+QList<QVariant> heirValues(const RegisterStore::Heir &heir, const QString &dateCreated)
+{
+    bool isNumber = false;
+    const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
+    return {text(heir.ic),          isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
+            text(heir.nama),        text(heir.umur),
+            text(heir.pertalianid), text(dateCreated),
+            text(heir.icketua.trimmed())};
+}
+
+void runPrepared(QSqlQuery &q, const QString &sql, const QList<QVariant> &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    Database::execPrepared(q, sql);
+}
+} // namespace
+
 void RegisterStore::insertHousehold(const Database &db, const NewHousehold &h, const HouseholdRow &row)
 {
-    // Kept prepared: an import writes thousands of households in one transaction.
-    db.execKept(
-        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                       "generasi, icketua) values (?,?,?,?,?,?,?,?)"),
-        {text(h.ic), row.akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"), text(row.dateCreated),
-         QStringLiteral("0"), text(h.ic)});
-    db.execKept(
-        QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, "
-                       "poskod, lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
-                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {row.akaunid, text(h.ic), text(row.noahli), text(h.notelefon), text(h.alamatrumah), text(h.bandar),
-         text(h.negeriid), text(h.poskod), text(row.lastyuran), text(row.tahunyuran),
-         text(row.statuskeahlianid), text(row.tarikhdaftar), text(h.catat)});
+    db.execKept(headInsert, headValues(h, row));
+    db.execKept(householdInsert, householdValues(h, row));
 }
 
 void RegisterStore::insertHeir(const Database &db, const Heir &heir, const QString &dateCreated)
 {
-    bool isNumber = false;
-    const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
-    db.execKept(
-        QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, "
-                       "icketua) values (?,?,?,?,?,?,?)"),
-        {text(heir.ic), isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
-         text(heir.nama), text(heir.umur), text(heir.pertalianid), text(dateCreated),
-         text(heir.icketua.trimmed())});
+    db.execKept(heirInsert, heirValues(heir, dateCreated));
+}
+
+RegisterStore::Inserts::Inserts(const Database &db)
+    : m_head(db.prepare(headInsert)), m_household(db.prepare(householdInsert)), m_heir(db.prepare(heirInsert))
+{
+}
+
+void RegisterStore::Inserts::household(const NewHousehold &h, const HouseholdRow &row)
+{
+    runPrepared(m_head, headInsert, headValues(h, row));
+    runPrepared(m_household, householdInsert, householdValues(h, row));
+}
+
+void RegisterStore::Inserts::heir(const Heir &heir, const QString &dateCreated)
+{
+    runPrepared(m_heir, heirInsert, heirValues(heir, dateCreated));
 }
 
 RegisterStore::Saved RegisterStore::registerHousehold(const NewHousehold &h, const Session &session) const

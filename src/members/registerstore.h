@@ -83,6 +83,17 @@ public:
     static void insertHousehold(const Database &db, const NewHousehold &household, const HouseholdRow &row);
     // The heir's person row as heir registration writes it; on the caller's transaction.
     static void insertHeir(const Database &db, const Heir &heir, const QString &dateCreated);
+    // The same rows for the thousands of households of an import, each statement prepared once
+    // for them all. Throws DbError.
+    class Inserts {
+    public:
+        explicit Inserts(const Database &db);
+        void household(const NewHousehold &household, const HouseholdRow &row);
+        void heir(const Heir &heir, const QString &dateCreated);
+
+    private:
+        QSqlQuery m_head, m_household, m_heir;
+    };
 
     explicit RegisterStore(const Database &db) : m_db(db) {}
 

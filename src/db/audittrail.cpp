@@ -193,7 +193,8 @@ AuditTrail::Stored storedOf(const TrailLine &line, const QString &masa, const QS
     return s;
 }
 
-AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QString &masa, const QString &meja)
+AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QString &masa,
+                            const QString &meja)
 {
     AuditTrail::Stored s = storedOf(line, masa, meja);
     if (s.icpengguna.isEmpty())
@@ -294,16 +295,17 @@ void AuditTrail::append(const Database &db, const Batch &batch)
         }
     } else {
         // The kept statement runs the first line; the others are bound in place on it.
-        const QString sql = QStringLiteral(
-            "INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, kunci, icahli, seqno, sebelum, selepas, "
-            "hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
-        Database::Kept q = db.execKept(sql, contentOf(lines.first()) + QList<QVariant>{before(0), hashes.first()});
+        const QString sql = QStringLiteral("INSERT INTO jejak (masa, icpengguna, meja, tindakan, jadual, "
+                                           "kunci, icahli, seqno, sebelum, selepas, "
+                                           "hashsebelum, hash) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        Database::Kept q =
+            db.execKept(sql, contentOf(lines.first()) + QList<QVariant>{before(0), hashes.first()});
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0) {
                 const Stored &s = lines.at(i);
                 int column = 0;
-                for (const QString *field : {&s.masa, &s.icpengguna, &s.meja, &s.tindakan, &s.jadual, &s.kunci,
-                                             &s.icahli, &s.seqno, &s.sebelum, &s.selepas})
+                for (const QString *field : {&s.masa, &s.icpengguna, &s.meja, &s.tindakan, &s.jadual,
+                                             &s.kunci, &s.icahli, &s.seqno, &s.sebelum, &s.selepas})
                     q->bindValue(column++, *field);
                 q->bindValue(column++, before(i));
                 q->bindValue(column, hashes.at(i));

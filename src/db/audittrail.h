@@ -59,8 +59,8 @@ public:
     // chain's end have moved since.
     struct Batch {
         QList<Stored> lines;
-        QString chainEnd;    // the end they were hashed on; empty: not hashed
-        QStringList hashes;  // each line's hash, when hashed
+        QString chainEnd;   // the end they were hashed on; empty: not hashed
+        QStringList hashes; // each line's hash, when hashed
     };
     static QString chainEnd(const Database &db);
     static Batch batch(QList<TrailLine> lines, const QString &chainEnd = QString());

@@ -340,7 +340,8 @@ Analysis analyse(const Database &db, const RegisterImport::Table &table,
         }
         auto texts = dateTexts.constFind(registered);
         if (texts == dateTexts.cend())
-            texts = dateTexts.insert(registered, {DateText::iso(registered), DateText::shortDate(registered)});
+            texts =
+                dateTexts.insert(registered, {DateText::iso(registered), DateText::shortDate(registered)});
         h.row.tarikhdaftar = texts->first;
         h.row.lastyuran = texts->second;
         h.row.dateCreated = todayShort;
@@ -480,8 +481,8 @@ RegisterImport::Table RegisterImport::readCsv(const QByteArray &raw)
             any = false;
         } else {
             qsizetype end = i + 1;
-            while (end < all.size() && all.at(end) != separator && all.at(end) != u'"' && all.at(end) != u'\r' &&
-                   all.at(end) != u'\n')
+            while (end < all.size() && all.at(end) != separator && all.at(end) != u'"' &&
+                   all.at(end) != u'\r' && all.at(end) != u'\n')
                 ++end;
             field += all.mid(i, end - i);
             i = end - 1;
@@ -704,31 +705,32 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
     // read now is still the end at the commit. On MariaDB the chain's lock is taken only at the
     // end, so that the import does not hold up other desks' lines (a login) for its length.
     const QString chainEnd = db.isMysql() ? QString() : AuditTrail::chainEnd(db);
-    std::future<AuditTrail::Batch> lines = std::async(std::launch::async, [&a, &session, &dateCreated, &chainEnd] {
-        QList<TrailLine> trail;
-        trail.reserve(a.households.size() + a.heirsOfBooks.size());
-        for (const Household &h : std::as_const(a.households))
-            trail << householdLine(session, h.head, h.row, h.heirs);
-        for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
-            // An heir joining a household of the books gets the line heir registration writes.
-            TrailLine line;
-            line.tindakan = QStringLiteral("DAFTAR WARIS");
-            line.jadual = QStringLiteral("ahli");
-            line.kunci = heir.ic;
-            line.icahli = heir.ic;
-            line.icpengguna = session.userIc;
-            line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
-                            {QStringLiteral("akaunid"), heir.akaunid},
-                            {QStringLiteral("nama"), heir.nama},
-                            {QStringLiteral("umur"), heir.umur},
-                            {QStringLiteral("pertalianid"), heir.pertalianid},
-                            {QStringLiteral("date_created"), dateCreated},
-                            {QStringLiteral("icketua"), heir.icketua},
-                            {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
-            trail << line;
-        }
-        return AuditTrail::batch(std::move(trail), chainEnd);
-    });
+    std::future<AuditTrail::Batch> lines =
+        std::async(std::launch::async, [&a, &session, &dateCreated, &chainEnd] {
+            QList<TrailLine> trail;
+            trail.reserve(a.households.size() + a.heirsOfBooks.size());
+            for (const Household &h : std::as_const(a.households))
+                trail << householdLine(session, h.head, h.row, h.heirs);
+            for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
+                // An heir joining a household of the books gets the line heir registration writes.
+                TrailLine line;
+                line.tindakan = QStringLiteral("DAFTAR WARIS");
+                line.jadual = QStringLiteral("ahli");
+                line.kunci = heir.ic;
+                line.icahli = heir.ic;
+                line.icpengguna = session.userIc;
+                line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
+                                {QStringLiteral("akaunid"), heir.akaunid},
+                                {QStringLiteral("nama"), heir.nama},
+                                {QStringLiteral("umur"), heir.umur},
+                                {QStringLiteral("pertalianid"), heir.pertalianid},
+                                {QStringLiteral("date_created"), dateCreated},
+                                {QStringLiteral("icketua"), heir.icketua},
+                                {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
+                trail << line;
+            }
+            return AuditTrail::batch(std::move(trail), chainEnd);
+        });
 
     RegisterStore::Inserts inserts(db);
     for (const Household &h : std::as_const(a.households)) {

@@ -99,30 +99,34 @@ const QStringList &RegisterStore::relationships()
 }
 
 namespace {
-const QString headInsert =
-    QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, generasi, "
-                   "icketua) values (?,?,?,?,?,?,?,?)");
+const QString headInsert = QStringLiteral(
+    "insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, date_created, generasi, "
+    "icketua) values (?,?,?,?,?,?,?,?)");
 const QString householdInsert =
     QStringLiteral("insert into akaun (id, iclink, noahli, notelefon, alamatrumah, bandar, negeriid, poskod, "
                    "lastyuran, tahunyuran, statuskeahlianid, tarikhdaftar, catat) "
                    "values (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-const QString heirInsert = QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, "
-                                          "date_created, icketua) values (?,?,?,?,?,?,?)");
+const QString heirInsert =
+    QStringLiteral("insert into ahli (nokadpengenalan, akaunid, nama, umur, pertalianid, "
+                   "date_created, icketua) values (?,?,?,?,?,?,?)");
 
 QList<QVariant> headValues(const RegisterStore::NewHousehold &h, const RegisterStore::HouseholdRow &row)
 {
-    return {text(h.ic),           row.akaunid, text(h.nama), text(h.umur), QStringLiteral("KETUA"),
-            text(row.dateCreated), QStringLiteral("0"), text(h.ic)};
+    return {text(h.ic),
+            row.akaunid,
+            text(h.nama),
+            text(h.umur),
+            QStringLiteral("KETUA"),
+            text(row.dateCreated),
+            QStringLiteral("0"),
+            text(h.ic)};
 }
 
 QList<QVariant> householdValues(const RegisterStore::NewHousehold &h, const RegisterStore::HouseholdRow &row)
 {
-    return {row.akaunid,          text(h.ic),
-            text(row.noahli),     text(h.notelefon),
-            text(h.alamatrumah),  text(h.bandar),
-            text(h.negeriid),     text(h.poskod),
-            text(row.lastyuran),  text(row.tahunyuran),
-            text(row.statuskeahlianid), text(row.tarikhdaftar),
+    return {row.akaunid,         text(h.ic),           text(row.noahli),           text(h.notelefon),
+            text(h.alamatrumah), text(h.bandar),       text(h.negeriid),           text(h.poskod),
+            text(row.lastyuran), text(row.tahunyuran), text(row.statuskeahlianid), text(row.tarikhdaftar),
             text(h.catat)};
 }
 
@@ -130,9 +134,12 @@ QList<QVariant> heirValues(const RegisterStore::Heir &heir, const QString &dateC
 {
     bool isNumber = false;
     const qint64 akaunid = heir.akaunid.trimmed().toLongLong(&isNumber);
-    return {text(heir.ic),          isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
-            text(heir.nama),        text(heir.umur),
-            text(heir.pertalianid), text(dateCreated),
+    return {text(heir.ic),
+            isNumber ? QVariant(akaunid) : QVariant(text(heir.akaunid.trimmed())),
+            text(heir.nama),
+            text(heir.umur),
+            text(heir.pertalianid),
+            text(dateCreated),
             text(heir.icketua.trimmed())};
 }
 

@@ -632,8 +632,8 @@ void TestRegisterImport::csvFieldsAsWritten_data()
         << QStringLiteral("A,B\n\"Q\"TAIL,2\n") << QList<QStringList>{{"QTAIL", "2"}};
     QTest::newRow("quote never closed: the rest is the field")
         << QStringLiteral("A,B\n1,\"OPEN,2\n3,4\n") << QList<QStringList>{{"1", "OPEN,2\n3,4\n"}};
-    QTest::newRow("semicolons, CR line ends") << QStringLiteral("A;B\r1;\"2;3\"\r")
-                                              << QList<QStringList>{{"1", "2;3"}};
+    QTest::newRow("semicolons, CR line ends")
+        << QStringLiteral("A;B\r1;\"2;3\"\r") << QList<QStringList>{{"1", "2;3"}};
 }
 
 void TestRegisterImport::csvFieldsAsWritten()

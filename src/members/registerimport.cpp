@@ -142,6 +142,27 @@ qint64 memberNumberValue(const QString &noahli)
     return noahli.mid(1).toLongLong();
 }
 
+// The trail's line for an heir joining a household of the books: the line heir registration
+// writes.
+TrailLine heirLine(const Session &session, const RegisterStore::Heir &heir, const QString &dateCreated)
+{
+    TrailLine line;
+    line.tindakan = QStringLiteral("DAFTAR WARIS");
+    line.jadual = QStringLiteral("ahli");
+    line.kunci = heir.ic;
+    line.icahli = heir.ic;
+    line.icpengguna = session.userIc;
+    line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
+                    {QStringLiteral("akaunid"), heir.akaunid},
+                    {QStringLiteral("nama"), heir.nama},
+                    {QStringLiteral("umur"), heir.umur},
+                    {QStringLiteral("pertalianid"), heir.pertalianid},
+                    {QStringLiteral("date_created"), dateCreated},
+                    {QStringLiteral("icketua"), heir.icketua},
+                    {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
+    return line;
+}
+
 Analysis analyse(const Database &db, const RegisterImport::Table &table,
                  const RegisterImport::Mapping &mapping, const Session &session,
                  const RegisterImport::Defaults &defaults)
@@ -711,24 +732,8 @@ RegisterImport::Result RegisterImport::run(const Database &db, const Table &tabl
             trail.reserve(a.households.size() + a.heirsOfBooks.size());
             for (const Household &h : std::as_const(a.households))
                 trail << householdLine(session, h.head, h.row, h.heirs);
-            for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks)) {
-                // An heir joining a household of the books gets the line heir registration writes.
-                TrailLine line;
-                line.tindakan = QStringLiteral("DAFTAR WARIS");
-                line.jadual = QStringLiteral("ahli");
-                line.kunci = heir.ic;
-                line.icahli = heir.ic;
-                line.icpengguna = session.userIc;
-                line.selepas = {{QStringLiteral("nokadpengenalan"), heir.ic},
-                                {QStringLiteral("akaunid"), heir.akaunid},
-                                {QStringLiteral("nama"), heir.nama},
-                                {QStringLiteral("umur"), heir.umur},
-                                {QStringLiteral("pertalianid"), heir.pertalianid},
-                                {QStringLiteral("date_created"), dateCreated},
-                                {QStringLiteral("icketua"), heir.icketua},
-                                {QStringLiteral("sumber"), QStringLiteral("IMPORT")}};
-                trail << line;
-            }
+            for (const RegisterStore::Heir &heir : std::as_const(a.heirsOfBooks))
+                trail << heirLine(session, heir, dateCreated);
             return AuditTrail::batch(std::move(trail), chainEnd);
         });
 

@@ -14,10 +14,15 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -163,12 +168,19 @@ QMap<QString, QString> marker(const Database &f)
     return values;
 }
 
+// How deep the file's own structure is checked. A file taken for a restore, or looked at, gets
+// the whole check; the backup just written, whose indexes SQLite built from its rows a moment
+// ago, the quick one: every page and row read, without each index compared with its table
+// again, which took the backup as long as copying the register.
+enum class Depth { Whole, Quick };
+
 // Reads a backup file through a connection that cannot write; any fault of the file (not a
 // database, damaged, cut short, not complete, counts that differ from its mark) is a refusal.
-Backup::Summary checkComplete(const Database &f, const QString &file)
+Backup::Summary checkComplete(const Database &f, const QString &file, Depth depth = Depth::Whole)
 {
     try {
-        QSqlQuery check = f.exec(QStringLiteral("PRAGMA integrity_check"));
+        QSqlQuery check = f.exec(depth == Depth::Whole ? QStringLiteral("PRAGMA integrity_check")
+                                                       : QStringLiteral("PRAGMA quick_check"));
         if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
             throw DbError(QStringLiteral("integrity_check: %1").arg(check.value(0).toString()));
         check.finish();
@@ -275,64 +287,337 @@ void syncFolder(const QString &folder)
     }
 }
 
+// The file's own schema for a backup: its tables emptied of what Schema::ensure puts in, and
+// without indexes, which are built again once the rows are in (one sorted build each costs a
+// fraction of keeping them up to date row by row). Gives the index statements by table.
+QMap<QString, QStringList> prepareFile(const Database &f)
+{
+    Schema::ensure(f, Schema::Options{}); // the tables, with no user
+    f.exec(QStringLiteral("DELETE FROM params"));
+    f.exec(QStringLiteral("DELETE FROM jejak_akhir"));
+    f.exec(QStringLiteral("CREATE TABLE khairat_backup (kunci TEXT, nilai TEXT)"));
+    QStringList indexNames;
+    QMap<QString, QStringList> indexSql;
+    {
+        QSqlQuery q = f.exec(QStringLiteral(
+            "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        while (q.next()) {
+            indexNames << q.value(0).toString();
+            indexSql[q.value(1).toString()] << q.value(2).toString();
+        }
+    }
+    for (const QString &name : std::as_const(indexNames))
+        f.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)); // names of the file's own schema
+    return indexSql;
+}
+
+// What the copy read, and how the marker says it.
+struct Copied {
+    Backup::Summary read;
+    QMap<QString, qint64> trailRows;
+    QString source; // "mysql" or "sqlite"
+};
+
+// The marker's rows, written into `into` (a table name, qualified when the file is attached).
+void writeMarker(const Database &db, const QString &into, const Copied &c)
+{
+    const QString insert = QStringLiteral("INSERT INTO %1 (kunci, nilai) VALUES (?,?)").arg(into);
+    db.exec(insert, {takenKey, c.read.taken.toString(Qt::ISODate)});
+    db.exec(insert, {"sumber", c.source});
+    for (const QString &table : Backup::tables())
+        db.exec(insert, {rowsKey(table), QString::number(c.read.rows.value(table))});
+    for (auto it = c.trailRows.cbegin(); it != c.trailRows.cend(); ++it)
+        db.exec(insert, {rowsKey(it.key()), QString::number(it.value())});
+    db.exec(insert, {balanceKey, c.read.lastBalance});
+    db.exec(insert, {completeKey, QStringLiteral("1")});
+}
+
+// Inside the source's snapshot: the counts of what is about to be copied.
+Copied countSource(const Database &source)
+{
+    Copied c;
+    c.source = source.isMysql() ? QStringLiteral("mysql") : QStringLiteral("sqlite");
+    c.read = Backup::summarize(source);
+    if (carriesTrail(source))
+        for (const QString &table : AuditTrail::tables())
+            c.trailRows.insert(table, rowCount(source, table));
+    return c;
+}
+
+qint64 totalOf(const Copied &c)
+{
+    qint64 total = totalRows(c.read);
+    for (qint64 n : c.trailRows)
+        total += n;
+    return total;
+}
+
+// Rows on their way from the server to the file, a batch at a time: the books are read on the
+// caller's thread while a second thread writes the file, so that the two take the time of the
+// slower rather than of both. Bounded, so that a large register does not gather in memory.
+class RowQueue {
+public:
+    struct Batch {
+        QString table;
+        QList<QVariant> values; // row after row
+    };
+    // False once the writer has given up.
+    bool push(Batch batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_batches.size() < MaxBatches; });
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    // Nothing more once the reader has ended (`ended`) or stopped.
+    std::optional<Batch> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_ended || !m_batches.empty(); });
+        if (m_stopped || m_batches.empty())
+            return std::nullopt;
+        Batch b = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return b;
+    }
+    void end(Copied copied)
+    {
+        std::lock_guard lock(m_mutex);
+        m_copied = std::move(copied);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    void stop(bool byWriter = false)
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_writerFailed = m_writerFailed || byWriter;
+        m_changed.notify_all();
+    }
+    bool writerFailed()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writerFailed;
+    }
+    // What the reader counted, once every batch is taken; none when it stopped.
+    std::optional<Copied> copied()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ended && !m_stopped ? std::optional<Copied>(m_copied) : std::nullopt;
+    }
+
+private:
+    static constexpr size_t MaxBatches = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    Copied m_copied;
+    bool m_ended = false;
+    bool m_stopped = false;
+    bool m_writerFailed = false;
+};
+
+// The writing side, on its own thread with its own connection to the file: every row in one
+// transaction with the marker, then the indexes. When the reader stops, nothing is committed.
+void writeFromQueue(const QString &part, const QHash<QString, QStringList> &columns,
+                    QMap<QString, QStringList> indexSql, RowQueue &queue)
+{
+    FileConnection f(part, FileConnection::Write);
+    f.db.exec(QStringLiteral("BEGIN"));
+    QHash<QString, QSqlQuery> inserts;
+    // A table's indexes are built once its rows are in, while the reader reads the next table.
+    QString current;
+    const auto indexTable = [&](const QString &table) {
+        for (const QString &sql : indexSql.take(table))
+            f.db.exec(sql);
+    };
+    while (std::optional<RowQueue::Batch> b = queue.pop()) {
+        if (b->table != current) {
+            indexTable(current);
+            current = b->table;
+        }
+        const QStringList &list = columns[b->table];
+        auto it = inserts.find(b->table);
+        if (it == inserts.end())
+            it = inserts.insert(
+                b->table, f.db.prepare(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+                                           .arg(b->table, quoted(list),
+                                                QStringList(list.size(), QStringLiteral("?")).join(u','))));
+        QSqlQuery &q = *it;
+        const qsizetype n = list.size();
+        for (qsizetype row = 0; row + n <= b->values.size(); row += n) {
+            for (qsizetype i = 0; i < n; ++i)
+                q.bindValue(int(i), b->values.at(row + i));
+            Database::execPrepared(q, QStringLiteral("INSERT INTO %1").arg(b->table));
+        }
+    }
+    inserts.clear();
+    const std::optional<Copied> copied = queue.copied();
+    if (!copied)
+        return; // the reader failed and tells why; closing the file rolls its transaction back
+    writeMarker(f.db, metaTable, *copied);
+    indexTable(current);
+    for (const QString &table : indexSql.keys())
+        indexTable(table);
+    f.db.exec(QStringLiteral("COMMIT"));
+}
+
+// From a server: the rows read here in one snapshot and written into the file by a second thread.
+Copied copyFromServer(const Database &source, const QString &part, const QHash<QString, QStringList> &columns,
+                      const QMap<QString, QStringList> &indexSql, const Backup::Progress &progress)
+{
+    RowQueue queue;
+    std::future<void> writer = std::async(std::launch::async, [&] {
+        try {
+            writeFromQueue(part, columns, indexSql, queue);
+        } catch (...) {
+            queue.stop(true);
+            throw;
+        }
+    });
+    Copied c;
+    try {
+        ReadSnapshot snapshot(source);
+        c = countSource(source);
+        const qint64 total = totalOf(c);
+        qint64 done = 0;
+        constexpr qsizetype RowsPerBatch = 1000;
+        for (const QString &table : Backup::tables() + c.trailRows.keys()) {
+            const QStringList &list = columns[table];
+            QSqlQuery read(source.db());
+            read.setForwardOnly(true);
+            read.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            const QString select = QStringLiteral("SELECT %1 FROM `%2`").arg(quoted(list), table);
+            if (!read.exec(select))
+                throw DbError(select, read.lastError());
+            const int n = int(list.size());
+            RowQueue::Batch batch{table, {}};
+            const auto send = [&] {
+                if (!queue.push(std::move(batch)))
+                    throw DbError(
+                        QStringLiteral("Fail sandaran tidak dapat ditulis")); // the writer's error is told
+                batch = {table, {}};
+                batch.values.reserve(RowsPerBatch * n);
+            };
+            batch.values.reserve(RowsPerBatch * n);
+            while (read.next()) {
+                for (int i = 0; i < n; ++i)
+                    batch.values << read.value(i);
+                if (batch.values.size() == RowsPerBatch * n)
+                    send();
+                if (progress && (++done % 500 == 0 || done == total))
+                    progress(done, total);
+            }
+            if (!batch.values.isEmpty())
+                send();
+        }
+        c.read.taken = Clock::now();
+        queue.end(c);
+    } catch (...) {
+        queue.stop();
+        writer.wait();
+        // When the writer gave up, its own error says why the reader could not go on.
+        if (queue.writerFailed())
+            writer.get();
+        throw;
+    }
+    writer.get();
+    return c;
+}
+
+// The new file attached to the books' own connection under this name, detached however the copy
+// ends: SQLite copies the rows from file to file itself, none of them passing through this program.
+const QString attachedName = QStringLiteral("khairat_sandaran");
+
+struct Attached {
+    Attached(const Database &db, const QString &file) : db(db)
+    {
+        db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(attachedName), {file});
+        try {
+            // One self-contained file, as the file's own connection writes it.
+            db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(attachedName));
+        } catch (...) {
+            detach();
+            throw;
+        }
+    }
+    ~Attached() { detach(); }
+    void detach()
+    {
+        try {
+            db.exec(QStringLiteral("DETACH DATABASE %1").arg(attachedName));
+        } catch (const DbError &e) {
+            Log::write(QStringLiteral("Fail sandaran tidak dapat dilepaskan: ") + e.message());
+        }
+    }
+    Attached(const Attached &) = delete;
+    Attached &operator=(const Attached &) = delete;
+    Database db;
+};
+
+// From SQLite books: the file attached to the books' connection, every table copied by one
+// statement in one transaction, which reads the books as one snapshot and writes the file.
+Copied copyFromFile(const Database &source, const QString &part, const QHash<QString, QStringList> &columns,
+                    const Backup::Progress &progress)
+{
+    Attached attached(source, part);
+    source.exec(QStringLiteral("BEGIN"));
+    try {
+        Copied c = countSource(source);
+        const qint64 total = totalOf(c);
+        qint64 done = 0;
+        for (const QString &table : Backup::tables() + c.trailRows.keys()) {
+            QSqlQuery q = source.exec(QStringLiteral("INSERT INTO %1.`%2` (%3) SELECT %3 FROM main.`%2`")
+                                          .arg(attachedName, table, quoted(columns.value(table))));
+            done += q.numRowsAffected();
+            if (progress)
+                progress(done, total);
+        }
+        c.read.taken = Clock::now();
+        writeMarker(source, attachedName + QLatin1Char('.') + metaTable, c);
+        source.exec(QStringLiteral("COMMIT"));
+        return c;
+    } catch (...) {
+        try {
+            source.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // A failed COMMIT may have ended the transaction already.
+        }
+        throw;
+    }
+}
+
 // Writes the whole backup into `part` and checks it there. Throws; the part is removed then.
 Backup::Summary writePart(const Database &source, const QString &part, const Backup::Progress &progress)
 {
     Backup::Summary read;
     try {
+        QMap<QString, QStringList> indexSql;
+        QHash<QString, QStringList> columns;
         {
             FileConnection f(part, FileConnection::Write);
-            Schema::ensure(f.db, Schema::Options{}); // the tables, with no user
-            f.db.exec(QStringLiteral("DELETE FROM params"));
-            f.db.exec(QStringLiteral("DELETE FROM jejak_akhir"));
-            f.db.exec(QStringLiteral("CREATE TABLE khairat_backup (kunci TEXT, nilai TEXT)"));
-            // The indexes are built again once the rows are in: one sorted build each costs a
-            // fraction of keeping them up to date row by row.
-            QStringList indexNames, indexSql;
-            {
-                QSqlQuery q = f.db.exec(
-                    QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-                while (q.next()) {
-                    indexNames << q.value(0).toString();
-                    indexSql << q.value(1).toString();
-                }
-            }
-            for (const QString &name : std::as_const(indexNames))
-                f.db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)); // names of the file's own schema
-
-            ReadSnapshot snapshot(source);
-            read = Backup::summarize(source); // inside the snapshot: the counts of what is copied
-            const bool trail = carriesTrail(source);
-            QMap<QString, qint64> trailRows;
-            if (trail)
-                for (const QString &table : AuditTrail::tables())
-                    trailRows.insert(table, rowCount(source, table));
-            qint64 total = totalRows(read);
-            for (qint64 n : trailRows)
-                total += n;
-            qint64 done = 0;
+            indexSql = prepareFile(f.db);
+            for (const QString &table : Backup::tables() + AuditTrail::tables())
+                columns.insert(table, columnsOf(f.db, table));
+        }
+        if (source.isMysql()) {
+            read = copyFromServer(source, part, columns, indexSql, progress).read;
+        } else {
+            read = copyFromFile(source, part, columns, progress).read;
+            FileConnection f(part, FileConnection::Write);
             f.db.exec(QStringLiteral("BEGIN"));
-            for (const QString &table : Backup::tables())
-                done = copyTable(source, f.db, table, columnsOf(f.db, table), done, total, progress);
-            for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
-                done = copyTable(source, f.db, it.key(), columnsOf(f.db, it.key()), done, total, progress);
-            read.taken = Clock::now();
-            const QString insert = QStringLiteral("INSERT INTO khairat_backup (kunci, nilai) VALUES (?,?)");
-            f.db.exec(insert, {takenKey, read.taken.toString(Qt::ISODate)});
-            f.db.exec(insert, {"sumber", source.isMysql() ? "mysql" : "sqlite"});
-            for (const QString &table : Backup::tables())
-                f.db.exec(insert, {rowsKey(table), QString::number(read.rows.value(table))});
-            for (auto it = trailRows.cbegin(); it != trailRows.cend(); ++it)
-                f.db.exec(insert, {rowsKey(it.key()), QString::number(it.value())});
-            f.db.exec(insert, {balanceKey, read.lastBalance});
-            f.db.exec(insert, {completeKey, QStringLiteral("1")});
-            for (const QString &sql : std::as_const(indexSql))
-                f.db.exec(sql);
+            for (const QStringList &statements : std::as_const(indexSql))
+                for (const QString &sql : statements)
+                    f.db.exec(sql);
             f.db.exec(QStringLiteral("COMMIT"));
         }
         // Read back as a restore will read it, closed and reopened.
         FileConnection check(part, FileConnection::Read);
-        const Backup::Summary written = checkComplete(check.db, part);
+        const Backup::Summary written = checkComplete(check.db, part, Depth::Quick);
         if (!(written == read))
             throw DbError(
                 QStringLiteral("Semakan fail sandaran gagal: bilangan rekod atau baki akhir tidak sama."));

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <unistd.h>
 
 namespace {
 // Money columns compare by value: MariaDB hands "60.0000" back for the "60.00" SQLite kept.
@@ -234,6 +235,7 @@ private slots:
     void restoreNeverWritesTheBackup();
     void backupKilledPartWay();
     void namesWithinOneSecond();
+    void backupOntoAFullDisk();
     void restoreFromTheMenuAsksOnFindings();
 };
 
@@ -340,10 +342,28 @@ void TestBackup::refusesToOverwriteAndCleansUp()
     QVERIFY_THROWS_EXCEPTION(DbError, Backup::inspect(dir.filePath("missing.sqlite")));
 
     // A source that cannot be read leaves no half-written file.
-    source.db().exec(QStringLiteral("DROP TABLE kematian"));
+    source.db().exec(QStringLiteral("ALTER TABLE kematian RENAME TO kematian_lain"));
     const QString failed = dir.filePath("khairat-backup-20240101-000001.sqlite");
     QVERIFY_THROWS_EXCEPTION(DbError, Backup::write(source.db(), failed));
     QVERIFY(!QFile::exists(failed));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+
+    // On SQLite the file is written through the books' own connection: after a backup that
+    // failed and one that worked, the connection holds the books alone and no transaction.
+    QVERIFY(source.autoCommitOn());
+    source.db().exec(QStringLiteral("ALTER TABLE kematian_lain RENAME TO kematian"));
+    const QString good = dir.filePath("khairat-backup-20240101-000002.sqlite");
+    Backup::write(source.db(), good);
+    QCOMPARE(Backup::inspect(good).rows.value("ahli"), 6);
+    QVERIFY(source.autoCommitOn());
+    if (!source.db().isMysql()) {
+        QSqlQuery list = source.db().exec(QStringLiteral("PRAGMA database_list"));
+        QStringList names;
+        while (list.next())
+            if (list.value(1).toString() != QLatin1String("temp"))
+                names << list.value(1).toString();
+        QCOMPARE(names, QStringList{QStringLiteral("main")});
+    }
 }
 
 // A file made invalid half way (a person twice) fails on the last table but one: nothing of
@@ -854,6 +874,52 @@ void TestBackup::namesWithinOneSecond()
     QCOMPARE(QDir(settings.backupFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QCOMPARE(runCommand({"--backup", dir.path()}, settings, &err), int(DataCommand::Ok));
     QCOMPARE(QDir(dir.path()).entryList({"khairat-backup-*.sqlite"}).size(), 4);
+}
+
+// A backup into a folder whose disk fills up part-way (the rows go through a second thread
+// from a server, through the books' own connection from SQLite): refused as a full disk, no
+// file or part left, the books' connection as it was; with room again the backup is written.
+void TestBackup::backupOntoAFullDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
+    QTemporaryDir dir;
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", dir.path()});
+    QVERIFY(mount.waitForFinished());
+    if (mount.exitCode() != 0)
+        QSKIP(qPrintable("no tmpfs here: " + mount.readAllStandardError()));
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {"-l", path}); }
+    } unmount{dir.path()};
+
+    TestClock clock(2024, 3, 4, 10, 30);
+    TestDatabase source(KHAIRAT_BACKEND());
+    // More rows than the writer keeps in memory, and than the reader may hold ahead of it: the
+    // disk fills while rows are written, and the reader learns of it with rows still to hand on.
+    seed(source.db());
+    const QString heir = source.db().isMysql() ? QStringLiteral("CONCAT('W', i), CONCAT('WARIS ', i)")
+                                               : QStringLiteral("'W' || i, 'WARIS ' || i");
+    source.db().exec(QStringLiteral("INSERT INTO ahli (nokadpengenalan, nama, akaunid, pertalianid, icketua) "
+                                    "SELECT %1, 10, 'ANAK', '700101-10-5000' FROM (WITH RECURSIVE n(i) AS "
+                                    "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+                                    "SELECT a.i * 1000 + b.i AS i FROM n a, n b) x")
+                         .arg(heir));
+    try {
+        Backup::writeInto(source.db(), dir.path());
+        QFAIL("a backup larger than its disk was written");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::DiskFull);
+        QVERIFY2(!e.message().contains(QStringLiteral("CREATE INDEX")), qPrintable(e.message()));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(source.autoCommitOn());
+
+    // A small register fits: the same connection writes it.
+    source.db().exec(QStringLiteral("DELETE FROM ahli WHERE nokadpengenalan LIKE 'W%'"));
+    const Backup::Written w = Backup::writeInto(source.db(), dir.path());
+    QCOMPARE(Backup::inspect(w.file).rows.value("akaun"), 3);
 }
 
 // The window: a bad backup is refused with its cause; one with integrity findings shows them

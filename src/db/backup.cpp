@@ -68,9 +68,9 @@ QString quoted(const QStringList &columns)
     return q.join(QLatin1Char(','));
 }
 
-// Copies every row of one table; the column names are the program's own schema's.
-qint64 copyTable(const Database &from, const Database &to, const QString &table, const QStringList &columns,
-                 qint64 done, qint64 total, const Backup::Progress &progress)
+// Every row of one table, front to back, numbers exact; the column names are the program's own
+// schema's.
+QSqlQuery readTable(const Database &from, const QString &table, const QStringList &columns)
 {
     QSqlQuery read(from.db());
     read.setForwardOnly(true);
@@ -78,6 +78,14 @@ qint64 copyTable(const Database &from, const Database &to, const QString &table,
     const QString select = QStringLiteral("SELECT %1 FROM `%2`").arg(quoted(columns), table);
     if (!read.exec(select))
         throw DbError(select, read.lastError());
+    return read;
+}
+
+// Copies every row of one table.
+qint64 copyTable(const Database &from, const Database &to, const QString &table, const QStringList &columns,
+                 qint64 done, qint64 total, const Backup::Progress &progress)
+{
+    QSqlQuery read = readTable(from, table, columns);
     const int n = int(columns.size());
     // Into MariaDB the rows go a hundred to a statement: a round trip for each row made the
     // restore of a large register take half a minute.
@@ -440,7 +448,7 @@ void writeFromQueue(const QString &part, const QHash<QString, QStringList> &colu
             indexTable(current);
             current = b->table;
         }
-        const QStringList &list = columns[b->table];
+        const QStringList list = columns.value(b->table);
         auto it = inserts.find(b->table);
         if (it == inserts.end())
             it = inserts.insert(
@@ -487,13 +495,8 @@ Copied copyFromServer(const Database &source, const QString &part, const QHash<Q
         qint64 done = 0;
         constexpr qsizetype RowsPerBatch = 1000;
         for (const QString &table : Backup::tables() + c.trailRows.keys()) {
-            const QStringList &list = columns[table];
-            QSqlQuery read(source.db());
-            read.setForwardOnly(true);
-            read.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            const QString select = QStringLiteral("SELECT %1 FROM `%2`").arg(quoted(list), table);
-            if (!read.exec(select))
-                throw DbError(select, read.lastError());
+            const QStringList list = columns.value(table);
+            QSqlQuery read = readTable(source, table, list);
             const int n = int(list.size());
             RowQueue::Batch batch{table, {}};
             const auto send = [&] {

@@ -3,6 +3,7 @@
 #include "core/passwordhash.h"
 #include "db/schema.h"
 #include "support/recordingmessageservice.h"
+#include "support/smalldisk.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
@@ -451,18 +452,9 @@ void TestStartup::fullDiskIsNamed()
 {
     if (KHAIRAT_BACKEND() == QLatin1String("mysql"))
         QSKIP("the server's disk is not the test's to fill; its codes are read in tst_failure");
-    if (::geteuid() != 0)
-        QSKIP("mounting a small disk needs root");
-    QTemporaryDir dir;
-    QProcess mount;
-    mount.start("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", dir.path()});
-    QVERIFY(mount.waitForFinished());
-    if (mount.exitCode() != 0)
-        QSKIP(qPrintable("no tmpfs here: " + mount.readAllStandardError()));
-    struct Unmount {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {"-l", path}); }
-    } unmount{dir.path()};
+    const SmallDisk dir(QStringLiteral("1m"));
+    if (!dir.isMounted())
+        QSKIP(qPrintable(dir.why()));
 
     TestClock clock(2025, 1, 2);
     TestDatabase t(QStringLiteral("sqlite"), false);

@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "db/transactionguard.h"
 #include "support/recordingmessageservice.h"
+#include "support/smalldisk.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <unistd.h>
 
 namespace {
 // Money columns compare by value: MariaDB hands "60.0000" back for the "60.00" SQLite kept.
@@ -881,19 +881,9 @@ void TestBackup::namesWithinOneSecond()
 // file or part left, the books' connection as it was; with room again the backup is written.
 void TestBackup::backupOntoAFullDisk()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a small disk needs root");
-    QTemporaryDir dir;
-    QProcess mount;
-    mount.start("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", dir.path()});
-    QVERIFY(mount.waitForFinished());
-    if (mount.exitCode() != 0)
-        QSKIP(qPrintable("no tmpfs here: " + mount.readAllStandardError()));
-    struct Unmount {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {"-l", path}); }
-    } unmount{dir.path()};
-
+    const SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
     TestClock clock(2024, 3, 4, 10, 30);
     TestDatabase source(KHAIRAT_BACKEND());
     // More rows than the writer keeps in memory, and than the reader may hold ahead of it: the
@@ -907,18 +897,18 @@ void TestBackup::backupOntoAFullDisk()
                                     "SELECT a.i * 1000 + b.i AS i FROM n a, n b) x")
                          .arg(heir));
     try {
-        Backup::writeInto(source.db(), dir.path());
+        Backup::writeInto(source.db(), disk.path());
         QFAIL("a backup larger than its disk was written");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), DbError::Kind::DiskFull);
         QVERIFY2(!e.message().contains(QStringLiteral("CREATE INDEX")), qPrintable(e.message()));
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(source.autoCommitOn());
 
     // A small register fits: the same connection writes it.
     source.db().exec(QStringLiteral("DELETE FROM ahli WHERE nokadpengenalan LIKE 'W%'"));
-    const Backup::Written w = Backup::writeInto(source.db(), dir.path());
+    const Backup::Written w = Backup::writeInto(source.db(), disk.path());
     QCOMPARE(Backup::inspect(w.file).rows.value("akaun"), 3);
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <sodium.h>
 
@@ -112,6 +113,13 @@ void appendField(QByteArray &out, const QString &field)
     out += '|';
 }
 
+// A line's own fields, masa to selepas, in the order they are hashed, written and bound.
+std::array<const QString *, 10> fieldsOf(const AuditTrail::Stored &s)
+{
+    return {&s.masa,  &s.icpengguna, &s.meja,  &s.tindakan, &s.jadual,
+            &s.kunci, &s.icahli,     &s.seqno, &s.sebelum,  &s.selepas};
+}
+
 // The line's fields before the previous hash, as hashOf() takes them in (and the server, for a
 // line it chains itself): each with its length, so that no two lines' fields run into the same
 // text.
@@ -119,8 +127,7 @@ QByteArray hashed(const AuditTrail::Stored &l)
 {
     QByteArray bytes;
     bytes.reserve(64 + 3 * (l.sebelum.size() + l.selepas.size() + 100));
-    for (const QString *field : {&l.masa, &l.icpengguna, &l.meja, &l.tindakan, &l.jadual, &l.kunci, &l.icahli,
-                                 &l.seqno, &l.sebelum, &l.selepas})
+    for (const QString *field : fieldsOf(l))
         appendField(bytes, *field);
     return bytes;
 }
@@ -204,7 +211,11 @@ AuditTrail::Stored storedOf(const Database &db, const TrailLine &line, const QSt
 
 QList<QVariant> contentOf(const AuditTrail::Stored &s)
 {
-    return {s.masa, s.icpengguna, s.meja, s.tindakan, s.jadual, s.kunci, s.icahli, s.seqno, s.sebelum, s.selepas};
+    QList<QVariant> values;
+    values.reserve(13);
+    for (const QString *field : fieldsOf(s))
+        values << *field;
+    return values;
 }
 
 QString moment()
@@ -302,10 +313,8 @@ void AuditTrail::append(const Database &db, const Batch &batch)
             db.execKept(sql, contentOf(lines.first()) + QList<QVariant>{before(0), hashes.first()});
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0) {
-                const Stored &s = lines.at(i);
                 int column = 0;
-                for (const QString *field : {&s.masa, &s.icpengguna, &s.meja, &s.tindakan, &s.jadual,
-                                             &s.kunci, &s.icahli, &s.seqno, &s.sebelum, &s.selepas})
+                for (const QString *field : fieldsOf(lines.at(i)))
                     q->bindValue(column++, *field);
                 q->bindValue(column++, before(i));
                 q->bindValue(column, hashes.at(i));

@@ -468,8 +468,7 @@ void writeFromQueue(const QString &part, const QHash<QString, QStringList> &colu
     if (!copied)
         return; // the reader failed and tells why; closing the file rolls its transaction back
     writeMarker(f.db, metaTable, *copied);
-    indexTable(current);
-    for (const QString &table : indexSql.keys())
+    for (const QString &table : indexSql.keys()) // the last table's, and those of tables without rows
         indexTable(table);
     f.db.exec(QStringLiteral("COMMIT"));
 }

@@ -1130,6 +1130,7 @@ void printTable(QList<Row> rows)
 
 int main(int argc, char *argv[])
 {
+    Database::configureLibrary(); // as the program's main() does, before any connection
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-l10n-tools qt6-tools-dev
-  libqt6sql6-mysql libqt6sql6-sqlite libqt6svg6 qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libsodium-dev libqpdf-dev qpdf poppler-utils zlib1g-dev sqlite3
+  libqt6sql6-mysql libqt6sql6-sqlite libqt6svg6 qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libsodium-dev libqpdf-dev qpdf poppler-utils zlib1g-dev sqlite3 libsqlite3-dev
   mariadb-server mariadb-client openssl fonts-dejavu-core fonts-liberation xvfb xauth libgl-dev)
 # The bench times the start-up also on a virtual X server with a window manager.
 packages+=(openbox)

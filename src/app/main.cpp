@@ -8,6 +8,7 @@
 #include "core/appsettings.h"
 #include "core/log.h"
 #include "core/privatefiles.h"
+#include "db/database.h"
 #include "ui/filedialogs.h"
 #include "ui/localisation.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
 {
     // Before anything is written: every file the program makes is its user's alone.
     PrivateFiles::restrictNewFiles();
+    Database::configureLibrary();
     // --help, --version and a wrong option are answered before any application object: they
     // need no display.
     {

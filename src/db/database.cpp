@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <utility>
 
@@ -118,6 +119,12 @@ bool writable(const QString &path)
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 } // namespace
+
+void Database::configureLibrary()
+{
+    // Refused (SQLITE_MISUSE) once SQLite is in use; it then goes on counting, which is only slower.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
 
 Database Database::open(const AppSettings &s, const QString &connectionName)
 {

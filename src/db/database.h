@@ -31,6 +31,11 @@ public:
         QString key;
     };
 
+    // Before the process opens its first connection: SQLite keeps no count of the memory it
+    // uses (nothing here reads it), so connections working on two threads at once do not queue
+    // on the one lock that guards the count.
+    static void configureLibrary();
+
     // Opens a connection under its own name; throws DbError with the cause when it fails.
     // The SQLite books of the settings are refused (DbRefusal) when they cannot be written or
     // are another program's file, before anything is written to them.

@@ -7,46 +7,51 @@ namespace {
 bool addOverflows(qint64 a, qint64 b, qint64 *out) { return __builtin_add_overflow(a, b, out); }
 bool mulOverflows(qint64 a, qint64 b, qint64 *out) { return __builtin_mul_overflow(a, b, out); }
 
-// Parses "[-+]digits[.digits]" with '.' as the only separator.
-Money parseCanonical(const QString &original, QString s)
+// Parses "[-+]digits[.digits]" with '.' as the only separator. Reads a view of the text and copies
+// none of it: the integrity check parses four sums on every row of the ledger.
+Money parseCanonical(const QString &original, QStringView s)
 {
+    const auto notANumber = [&] {
+        return MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
+    };
     s = s.trimmed();
     if (s.isEmpty())
-        throw MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
+        throw notANumber();
     bool negative = false;
     if (s.startsWith(u'-') || s.startsWith(u'+')) {
         negative = s.startsWith(u'-');
-        s.remove(0, 1);
+        s = s.sliced(1);
     }
     const qsizetype dot = s.indexOf(u'.');
-    const QString whole = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+    const QStringView whole = dot < 0 ? s : s.left(dot);
+    const QStringView frac = dot < 0 ? QStringView() : s.sliced(dot + 1);
     if ((whole.isEmpty() && frac.isEmpty()) || frac.contains(u'.'))
-        throw MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
-    auto allDigits = [](const QString &t) {
+        throw notANumber();
+    auto allDigits = [](QStringView t) {
         for (QChar c : t)
             if (c < u'0' || c > u'9')
                 return false;
         return true;
     };
     if (!allDigits(whole) || !allDigits(frac))
-        throw MoneyError(QStringLiteral("'%1' bukan nombor").arg(original).toStdString());
+        throw notANumber();
 
     const auto overflow = [&] {
         return MoneyError(QStringLiteral("'%1' terlalu besar").arg(original).toStdString());
     };
+    const auto digit = [](QChar c) { return c.unicode() - u'0'; };
     qint64 units = 0;
     for (QChar c : whole) {
-        if (mulOverflows(units, 10, &units) || addOverflows(units, c.digitValue(), &units))
+        if (mulOverflows(units, 10, &units) || addOverflows(units, digit(c), &units))
             throw overflow();
     }
     if (mulOverflows(units, Money::Scale, &units))
         throw overflow();
     qint64 fracUnits = 0;
     for (int i = 0; i < 4; ++i)
-        fracUnits = fracUnits * 10 + (i < frac.size() ? frac.at(i).digitValue() : 0);
+        fracUnits = fracUnits * 10 + (i < frac.size() ? digit(frac.at(i)) : 0);
     // Half away from zero on the fifth decimal.
-    if (frac.size() > 4 && frac.at(4).digitValue() >= 5)
+    if (frac.size() > 4 && digit(frac.at(4)) >= 5)
         ++fracUnits;
     if (addOverflows(units, fracUnits, &units))
         throw overflow();
@@ -84,11 +89,11 @@ Money Money::fromDb(const QVariant &value)
         // digits give back the decimal text that was stored.
         return parseCanonical(value.toString(), QString::number(value.toDouble(), 'f', 4));
     default: {
-        QString text = value.toString();
+        const QString original = value.toString();
         // A lone comma is the decimal separator of a workstation that wrote the older book.
-        if (!text.contains(u'.') && text.count(u',') == 1)
-            text.replace(u',', u'.');
-        return parseCanonical(value.toString(), text);
+        if (!original.contains(u'.') && original.count(u',') == 1)
+            return parseCanonical(original, QString(original).replace(u',', u'.'));
+        return parseCanonical(original, original);
     }
     }
 }

@@ -137,6 +137,9 @@ Seeder::Counts Seeder::grow(int households, int persons) const
                        "noahlilast = ?"),
         {income.toDb(), balance.toDb(), seqno, counts.households,
          QStringLiteral("%1").arg(counts.households, 7, 10, QChar(u'0'))});
+    // The seeded rows stand for books kept before the audit trail began (an older program's):
+    // they have no trail lines, which the integrity check would otherwise report one by one.
+    m_db.exec(QStringLiteral("UPDATE jejak_akhir SET seqnomula = ? WHERE kunci = 1"), {seqno});
     guard.commit();
     return counts;
 }

@@ -126,23 +126,6 @@ qint64 totalRows(const Backup::Summary &s)
     return total;
 }
 
-// Ends a read transaction on the source however the backup ends.
-struct ReadSnapshot {
-    explicit ReadSnapshot(const Database &db) : db(db)
-    {
-        db.exec(db.isMysql() ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")
-                             : QStringLiteral("BEGIN"));
-    }
-    ~ReadSnapshot()
-    {
-        try {
-            db.exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-        }
-    }
-    Database db;
-};
-
 // The marker's keys: the moment, the source, rows per table, the last balance, and last of all
 // the mark that the file is complete, all written in the transaction that copies the rows.
 const QString takenKey = QStringLiteral("diambil");

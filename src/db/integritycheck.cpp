@@ -3,10 +3,16 @@
 #include "audittrail.h"
 #include "core/clock.h"
 #include "core/icnumber.h"
+#include "core/log.h"
 #include "core/money.h"
 #include "schema.h"
+#include "transactionguard.h"
 
+#include <QAtomicInt>
+#include <array>
+#include <atomic>
 #include <functional>
+#include <future>
 
 namespace {
 QString money(Money m) { return m.format(QStringLiteral("#,###,#00.00"), QLocale::c()); }
@@ -28,15 +34,6 @@ public:
 private:
     QList<IntegrityCheck::Problem> m_problems;
 };
-
-// Each persons' or households' query lists the offending rows in its two or three columns.
-void listRows(const Database &db, Collector &out, const QString &what, const QString &sql,
-              const std::function<QString(const QSqlQuery &)> &describe)
-{
-    QSqlQuery q = db.exec(sql);
-    while (q.next())
-        out.add(what, describe(q));
-}
 
 void checkLedger(const Database &db, Collector &out)
 {
@@ -130,35 +127,103 @@ void checkLedger(const Database &db, Collector &out)
         out.add(QStringLiteral("Jadual params mesti ada satu baris"), QStringLiteral("%1 baris").arg(paramsRows));
 }
 
-void checkRegister(const Database &db, Collector &out)
+// What the register's parts find, a list per kind of fault; each part fills only its own lists,
+// so parts may run at once on two threads.
+struct RegisterFindings {
+    QStringList orphans, headless, twoHeads, otherHeads, heirsOfNoHead, badIcs, aheads;
+
+    void addTo(Collector &out) const
+    {
+        const auto add = [&out](const QString &what, const QStringList &rows) {
+            for (const QString &row : rows)
+                out.add(what, row);
+        };
+        add(QStringLiteral("Ahli tanpa isi rumah (akaunid tiada dalam akaun)"), orphans);
+        add(QStringLiteral("Isi rumah tanpa ketua (iclink bukan KETUA isi rumah itu)"), headless);
+        add(QStringLiteral("Isi rumah dengan lebih daripada seorang KETUA"), twoHeads);
+        add(QStringLiteral("IC ketua ahli tidak sama dengan ketua isi rumahnya"), otherHeads);
+        add(QStringLiteral("Waris yang ketuanya tidak mengetuai isi rumah"), heirsOfNoHead);
+        add(QStringLiteral("No KP tidak dalam bentuk yang diterima"), badIcs);
+        add(QStringLiteral("Yuran dibayar lebih daripada lima tahun ke hadapan"), aheads);
+    }
+};
+
+// Lists the rows a query finds, each as describe() words it; the query finds none in sound books.
+void listRows(const Database &db, QStringList &rows, const QString &sql,
+              const std::function<QString(const QSqlQuery &)> &describe)
 {
-    listRows(db, out, QStringLiteral("Ahli tanpa isi rumah (akaunid tiada dalam akaun)"),
-             QStringLiteral("SELECT a.nokadpengenalan, a.akaunid FROM ahli a LEFT JOIN akaun k ON k.id = a.akaunid "
-                            "WHERE k.id IS NULL ORDER BY a.akaunid, a.nokadpengenalan"),
-             [](const QSqlQuery &q) {
-                 return QStringLiteral("%1 (akaunid %2)").arg(q.value(0).toString(), q.value(1).toString());
-             });
-    listRows(db, out, QStringLiteral("Isi rumah tanpa ketua (iclink bukan KETUA isi rumah itu)"),
-             QStringLiteral("SELECT k.id, k.iclink FROM akaun k LEFT JOIN ahli a ON a.nokadpengenalan = k.iclink "
-                            "AND a.akaunid = k.id AND a.pertalianid = 'KETUA' WHERE a.id IS NULL ORDER BY k.id"),
-             [](const QSqlQuery &q) {
-                 return QStringLiteral("akaun %1 (iclink %2)").arg(q.value(0).toString(), q.value(1).toString());
-             });
-    listRows(db, out, QStringLiteral("Isi rumah dengan lebih daripada seorang KETUA"),
-             QStringLiteral("SELECT akaunid, COUNT(*) FROM ahli WHERE pertalianid = 'KETUA' GROUP BY akaunid "
-                            "HAVING COUNT(*) > 1 ORDER BY akaunid"),
-             [](const QSqlQuery &q) {
-                 return QStringLiteral("akaun %1 (%2 ketua)").arg(q.value(0).toString(), q.value(1).toString());
-             });
-    listRows(db, out, QStringLiteral("IC ketua ahli tidak sama dengan ketua isi rumahnya"),
-             QStringLiteral("SELECT a.nokadpengenalan, a.icketua, k.iclink FROM ahli a JOIN akaun k ON k.id = a.akaunid "
-                            "WHERE a.icketua IS NULL OR k.iclink IS NULL OR a.icketua <> k.iclink "
-                            "ORDER BY a.akaunid, a.nokadpengenalan"),
-             [](const QSqlQuery &q) {
-                 return QStringLiteral("%1: icketua %2, iclink %3")
-                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-             });
-    listRows(db, out, QStringLiteral("Waris yang ketuanya tidak mengetuai isi rumah"),
+    QSqlQuery q = db.exec(sql);
+    while (q.next())
+        rows << describe(q);
+}
+
+// The persons, read once in household order, with what each needs from its household worked out
+// by the server as flags (with its own comparisons: MariaDB's ignore case and trailing blanks, as
+// the pages' reads do).
+void checkPersons(const Database &db, RegisterFindings &found)
+{
+    enum Flag { Orphan = 1, Head = 2, OtherHead = 4 };
+    const QString otherHead = QStringLiteral(
+        "k.id IS NOT NULL AND (a.icketua IS NULL OR k.iclink IS NULL OR a.icketua <> k.iclink)");
+    QSqlQuery persons = db.exec(
+        QStringLiteral(
+            "SELECT a.nokadpengenalan, a.pertalianid, a.akaunid, CASE WHEN k.id IS NULL THEN 1 ELSE 0 END "
+            "+ CASE WHEN a.pertalianid = 'KETUA' THEN 2 ELSE 0 END + CASE WHEN %1 THEN 4 ELSE 0 END, "
+            "CASE WHEN %1 THEN a.icketua END, CASE WHEN %1 THEN k.iclink END "
+            "FROM ahli a LEFT JOIN akaun k ON k.id = a.akaunid ORDER BY a.akaunid, a.nokadpengenalan")
+            .arg(otherHead));
+    // Heads are counted per household as the rows of one akaunid (NULL being one) come together.
+    QVariant household;
+    bool firstPerson = true;
+    int heads = 0;
+    const auto closeHousehold = [&] {
+        if (heads > 1)
+            found.twoHeads << QStringLiteral("akaun %1 (%2 ketua)").arg(household.toString()).arg(heads);
+    };
+    while (persons.next()) {
+        const QString ic = persons.value(0).toString();
+        const QString relation = persons.value(1).toString();
+        const QVariant akaunid = persons.value(2);
+        const int flags = persons.value(3).toInt();
+        if (firstPerson || akaunid.isNull() != household.isNull() || akaunid != household) {
+            if (!firstPerson)
+                closeHousehold();
+            household = akaunid;
+            heads = 0;
+            firstPerson = false;
+        }
+        if (flags & Orphan)
+            found.orphans << QStringLiteral("%1 (akaunid %2)").arg(ic, akaunid.toString());
+        if (flags & Head)
+            ++heads;
+        if (flags & OtherHead)
+            found.otherHeads << QStringLiteral("%1: icketua %2, iclink %3")
+                                    .arg(ic, persons.value(4).toString(), persons.value(5).toString());
+        // The forms the registration pages take: a head's number of 14 characters, and every
+        // person's beginning with the two digits of the birth year.
+        if (!IcNumber::isAcceptedPerson(ic, relation == QLatin1String("KETUA")))
+            found.badIcs << QStringLiteral("%1 (%2)").arg(ic, relation);
+    }
+    if (!firstPerson)
+        closeHousehold();
+}
+
+// The two faults that need a search of their own are asked of the server, which finds none
+// faster than a flag on every row is read.
+void checkHeadless(const Database &db, RegisterFindings &found)
+{
+    listRows(
+        db, found.headless,
+        QStringLiteral("SELECT k.id, k.iclink FROM akaun k LEFT JOIN ahli a ON a.nokadpengenalan = k.iclink "
+                       "AND a.akaunid = k.id AND a.pertalianid = 'KETUA' WHERE a.id IS NULL ORDER BY k.id"),
+        [](const QSqlQuery &q) {
+            return QStringLiteral("akaun %1 (iclink %2)").arg(q.value(0).toString(), q.value(1).toString());
+        });
+}
+
+void checkHeirsOfNoHead(const Database &db, RegisterFindings &found)
+{
+    listRows(db, found.heirsOfNoHead,
              QStringLiteral(
                  "SELECT a.nokadpengenalan, a.icketua FROM ahli a LEFT JOIN akaun k ON k.iclink = a.icketua "
                  "WHERE (a.pertalianid IS NULL OR a.pertalianid <> 'KETUA') AND k.id IS NULL "
@@ -166,29 +231,18 @@ void checkRegister(const Database &db, Collector &out)
              [](const QSqlQuery &q) {
                  return QStringLiteral("%1 (icketua %2)").arg(q.value(0).toString(), q.value(1).toString());
              });
+}
 
-    // The forms the registration pages take: a head's number of 14 characters, and every
-    // person's beginning with the two digits of the birth year.
-    QSqlQuery persons = db.exec(
-        QStringLiteral("SELECT nokadpengenalan, pertalianid FROM ahli ORDER BY akaunid, nokadpengenalan"));
-    while (persons.next()) {
-        const QString ic = persons.value(0).toString();
-        const bool head = persons.value(1).toString() == QLatin1String("KETUA");
-        if (!IcNumber::isAcceptedPerson(ic, head))
-            out.add(QStringLiteral("No KP tidak dalam bentuk yang diterima"),
-                    QStringLiteral("%1 (%2)").arg(ic, persons.value(1).toString()));
-    }
-
-    const int aheadFrom = Clock::today().year() + 5;
+void checkFeesAhead(const Database &db, int aheadFrom, RegisterFindings &found)
+{
     QSqlQuery households = db.exec(QStringLiteral("SELECT id, iclink, tahunyuran FROM akaun ORDER BY id"));
     while (households.next()) {
+        const QString paid = households.value(2).toString();
         bool isYear = false;
-        const int year = households.value(2).toString().trimmed().toInt(&isYear);
+        const int year = QStringView(paid).trimmed().toInt(&isYear);
         if (isYear && year > aheadFrom)
-            out.add(QStringLiteral("Yuran dibayar lebih daripada lima tahun ke hadapan"),
-                    QStringLiteral("akaun %1 (iclink %2): tahun %3")
-                        .arg(households.value(0).toString(), households.value(1).toString(),
-                             households.value(2).toString()));
+            found.aheads << QStringLiteral("akaun %1 (iclink %2): tahun %3")
+                                .arg(households.value(0).toString(), households.value(1).toString(), paid);
     }
 }
 
@@ -208,11 +262,61 @@ void checkTrail(const Database &db, Collector &out)
 
 QList<IntegrityCheck::Problem> IntegrityCheck::run(const Database &db)
 {
-    Collector out;
-    checkLedger(db, out);
-    checkRegister(db, out);
-    checkTrail(db, out);
-    return out.problems();
+    const int aheadFrom = Clock::today().year() + 5;
+    Collector ledger, trail;
+    RegisterFindings household;
+    // Parts that share no statement: two connections, on two threads, take them in this order,
+    // each the next one left as it finishes its own. Each connection reads in one snapshot, so a
+    // part of several statements (the ledger with its totals, the trail with the ledger's
+    // numbers) never takes a posting from another desk meanwhile for a fault.
+    const std::array<std::function<void(const Database &)>, 6> parts = {
+        [&](const Database &d) { checkLedger(d, ledger); },
+        [&](const Database &d) { checkPersons(d, household); },
+        [&](const Database &d) { checkHeirsOfNoHead(d, household); },
+        [&](const Database &d) { checkHeadless(d, household); },
+        [&](const Database &d) { checkFeesAhead(d, aheadFrom, household); },
+        [&](const Database &d) { checkTrail(d, trail); },
+    };
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&](const Database &d) {
+        ReadSnapshot snapshot(d);
+        for (std::size_t i = next++; i < parts.size(); i = next++)
+            parts[i](d);
+    };
+
+    static QAtomicInt connections;
+    const QString name = QStringLiteral("khairat_semak_%1").arg(connections.fetchAndAddRelaxed(1));
+    std::future<void> helper = std::async(std::launch::async, [&, name] {
+        Database own;
+        try {
+            own = db.openCopy(name);
+        } catch (const DbError &e) {
+            // This connection does all the parts then.
+            Log::write(QStringLiteral("Semakan integriti pada satu sambungan sahaja: ") + e.message());
+            return;
+        }
+        try {
+            work(own);
+        } catch (...) {
+            own.close();
+            throw;
+        }
+        own.close();
+    });
+    try {
+        work(db);
+    } catch (...) {
+        next = parts.size(); // the helper takes no further part; its future waits for the one it has
+        throw;
+    }
+    helper.get();
+
+    // The kinds of fault in the order the clerk has always read them: ledger, register, trail.
+    household.addTo(ledger);
+    for (const Problem &p : trail.problems())
+        for (const QString &row : p.rows)
+            ledger.add(p.what, row);
+    return ledger.problems();
 }
 
 QString IntegrityCheck::report(const QList<Problem> &problems)

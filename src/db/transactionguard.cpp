@@ -130,3 +130,18 @@ void TransactionGuard::finish()
     setDepth(m_db.connectionName(), 0);
     takeDoomed(m_db.connectionName());
 }
+
+ReadSnapshot::ReadSnapshot(const Database &db) : m_db(db)
+{
+    m_db.exec(m_db.isMysql() ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")
+                             : QStringLiteral("BEGIN"));
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    try {
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A read ends with its session; nothing was written to keep.
+    }
+}

@@ -34,3 +34,16 @@ private:
     bool m_outer = false;
     bool m_done = false;
 };
+
+// A read of several statements that sees the books at one moment, whatever other desks write
+// meanwhile; ended (never writing) however the read ends.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(const Database &db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    Database m_db;
+};

@@ -6,6 +6,7 @@
 #include "db/integritycheck.h"
 #include "db/schema.h"
 #include "db/transactionguard.h"
+#include "support/otherdesk.h"
 #include "support/recordingmessageservice.h"
 #include "support/smalldisk.h"
 #include "support/testclock.h"
@@ -24,7 +25,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 // Money columns compare by value: MariaDB hands "60.0000" back for the "60.00" SQLite kept.
@@ -390,44 +390,13 @@ void TestBackup::failedRestoreChangesNothing()
     QVERIFY(target.autoCommitOn());
 }
 
-namespace {
-class Poster : public QThread {
-public:
-    Poster(const TestDatabase &t, int count) : m_t(t), m_count(count) {}
-    void run() override
-    {
-        Database db = m_t.openAnother(QStringLiteral("poster"));
-        Session s;
-        s.tahunsemasa = 2024;
-        s.bulan = 3;
-        s.userLogin = QStringLiteral("DESK 2");
-        for (int i = 0; i < m_count; ++i) {
-            CashBook::Posting p;
-            p.direction = i % 3 ? CashBook::Direction::Receipt : CashBook::Direction::Payment;
-            p.kod = i % 3 ? QStringLiteral("DRMA") : QStringLiteral("UPAH");
-            p.keterangan = QStringLiteral("SERENTAK");
-            p.amount = Money::parse(QStringLiteral("1.25"));
-            p.tarikh = QDate(2024, 3, 4);
-            if (CashBook(db).post(p, s).committed)
-                ++posted;
-        }
-        db.close();
-    }
-    int posted = 0;
-
-private:
-    const TestDatabase &m_t;
-    int m_count;
-};
-} // namespace
-
 // Postings from another desk while the backup reads: the file is one moment of the books.
 void TestBackup::backupWhileAnotherDeskPosts()
 {
     TestDatabase source(KHAIRAT_BACKEND());
     seed(source.db(), 200);
     QTemporaryDir dir;
-    Poster poster(source, 150);
+    OtherDesk poster(source, 150);
     poster.start();
     QStringList files;
     for (int i = 0; i < 3; ++i) {

@@ -1,5 +1,6 @@
 #include "core/money.h"
 #include "db/integritycheck.h"
+#include "support/otherdesk.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
@@ -12,6 +13,7 @@ private slots:
     void initTestCase_data() { TestDatabase::addBackendRows(); }
     void findsWhatPagesRefuse_data();
     void findsWhatPagesRefuse();
+    void checkWhileAnotherDeskPosts();
 };
 
 namespace {
@@ -122,6 +124,31 @@ void TestIntegrityCheck::findsWhatPagesRefuse()
         if (p.what.contains(fault) && p.rows.contains(row))
             found = true;
     QVERIFY2(found, qPrintable(report));
+}
+
+// Another desk posting while the check reads: the ledger with its totals, and the trail with the
+// ledger's numbers, are each read at one moment, so sound books show nothing however the two meet.
+void TestIntegrityCheck::checkWhileAnotherDeskPosts()
+{
+    TestClock clock(2024, 6, 3, 10, 0);
+    TestDatabase t(KHAIRAT_BACKEND());
+    seed(t.db());
+    OtherDesk desk(t, 150);
+    desk.start();
+    QString firstFinding;
+    int checks = 0;
+    while (firstFinding.isEmpty() && (checks == 0 || !desk.isFinished())) {
+        const QString report = IntegrityCheck::report(IntegrityCheck::run(t.db()));
+        if (report != QStringLiteral("Tiada masalah ditemui."))
+            firstFinding = report;
+        ++checks;
+    }
+    QVERIFY(desk.wait(120000));
+    QVERIFY2(firstFinding.isEmpty(),
+             qPrintable(QStringLiteral("check %1: %2").arg(checks).arg(firstFinding)));
+    QVERIFY(desk.posted > 0);
+    QCOMPARE(IntegrityCheck::report(IntegrityCheck::run(t.db())), QStringLiteral("Tiada masalah ditemui."));
+    qInfo("%d checks while %d postings were made", checks, desk.posted);
 }
 
 QTEST_MAIN(TestIntegrityCheck)

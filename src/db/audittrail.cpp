@@ -428,7 +428,6 @@ AuditTrail::Verdict AuditTrail::verify(const Database &db)
     QSqlQuery q =
         db.prepare(QStringLiteral("SELECT id, masa, icpengguna, meja, tindakan, jadual, kunci, icahli, "
                                   "seqno, sebelum, selepas, hashsebelum, hash FROM jejak ORDER BY id"));
-    q.setForwardOnly(true);
     Database::execPrepared(q);
     QString previous = firstHash();
     qint64 previousId = 0;
@@ -510,7 +509,6 @@ QList<AuditTrail::Line> AuditTrail::lines(const Database &db, const Filter &f, q
                                  : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
             .arg(std::max(limit, 1));
     QSqlQuery q = db.prepare(sql);
-    q.setForwardOnly(true);
     for (const QVariant &v : values)
         q.addBindValue(v);
     Database::execPrepared(q, sql);

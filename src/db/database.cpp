@@ -343,6 +343,7 @@ QSqlQuery Database::prepare(const QString &sql) const
     return againAfterReconnect([&] {
         QSqlQuery q(db());
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.setForwardOnly(true);
         if (!q.prepare(sql))
             throw DbError(head(sql), q.lastError());
         return q;
@@ -359,6 +360,7 @@ QSqlQuery Database::exec(const QString &sql, std::initializer_list<QVariant> val
         return againAfterReconnect([&] {
             QSqlQuery q(db());
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            q.setForwardOnly(true);
             if (!q.exec(sql))
                 throw DbError(head(sql), q.lastError());
             return q;

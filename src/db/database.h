@@ -63,7 +63,8 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
     void close();
 
-    // A prepared query with money read as exact text. Throws DbError when it cannot be prepared.
+    // A prepared query with money read as exact text, read forward only (the driver keeps no row
+    // behind the current one). Throws DbError when it cannot be prepared.
     QSqlQuery prepare(const QString &sql) const;
     // Prepare, bind in order, execute; throws DbError on failure.
     QSqlQuery exec(const QString &sql, std::initializer_list<QVariant> values = {}) const;

@@ -2,10 +2,8 @@
 
 QList<HeadListStore::Head> HeadListStore::heads() const
 {
-    // Read once, front to back: the rows are not kept a second time in the result.
     QSqlQuery q = m_db.prepare(QStringLiteral("select nokadpengenalan, akaunid, nama, pertalianid from ahli "
                                               "where pertalianid = ? ORDER BY nama"));
-    q.setForwardOnly(true);
     q.addBindValue(QStringLiteral("KETUA"));
     Database::execPrepared(q);
     QList<Head> list;

@@ -114,11 +114,8 @@ struct Books {
 Books readBooks(const Database &db)
 {
     Books b;
-    // Read once, front to back: the whole register is read, and a result kept whole would
-    // hold every row a second time.
     const auto rows = [&db](const QString &sql) {
         QSqlQuery q = db.prepare(sql);
-        q.setForwardOnly(true);
         Database::execPrepared(q, sql);
         return q;
     };

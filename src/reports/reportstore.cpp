@@ -98,8 +98,6 @@ void ReportStore::eachRegisterPerson(const std::function<bool(const RegisterRow 
             "akaun.statuskeahlianid FROM ahli LEFT OUTER JOIN akaun "
             "ON ahli.nokadpengenalan = akaun.iclink ORDER BY %1, ahli.id")
             .arg(householdId));
-    // Without this the driver keeps every row read so far.
-    q.setForwardOnly(true);
     Database::execPrepared(q);
     RegisterRow row;
     while (q.next()) {

@@ -30,7 +30,6 @@ Money SummaryStore::moneyValue(const QVariant &v) const
 QSqlQuery SummaryStore::run(const Statement &s) const
 {
     QSqlQuery q = m_db.prepare(s.sql);
-    q.setForwardOnly(true);
     for (const QVariant &v : s.values)
         q.addBindValue(v);
     Database::execPrepared(q, s.sql);

@@ -1135,6 +1135,9 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("khairat-bench"));
+    // The locale and font the program's main() sets before its first window: the pages write
+    // their dates and numbers in it, whatever the machine's own locale.
+    Localisation::apply(AppSettings());
 
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("Times the program's workloads against bare baselines."));

@@ -9,6 +9,7 @@ class TestDateText : public QObject {
 private slots:
     void shortDateKeepsTheCentury_data();
     void shortDateKeepsTheCentury();
+    void shortDateAsTheLocaleWritesIt();
     void isoAndDateTime();
     void clockCanBeFixed();
     void icAge_data();
@@ -38,6 +39,26 @@ void TestDateText::shortDateKeepsTheCentury()
     const QString text = DateText::shortDate(QDate(2025, 3, 3), QLocale(locale));
     QVERIFY2(text.contains(QLatin1String("2025")), qPrintable(text));
     QCOMPARE(text, expected);
+}
+
+// Dates are written without QLocale where the format allows: every locale's short date must come
+// out as QLocale writes it with the same format, for years of four digits and the others.
+void TestDateText::shortDateAsTheLocaleWritesIt()
+{
+    const QList<QDate> dates = {QDate(2025, 3, 3),   QDate(1999, 12, 31), QDate(2024, 2, 29), QDate(1000, 1, 1),
+                                QDate(9999, 12, 31), QDate(999, 7, 4),    QDate(10000, 1, 1), QDate()};
+    int checked = 0;
+    for (const QLocale &locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString format = DateText::shortDateFormat(locale);
+        for (const QDate &date : dates) {
+            const QString written = DateText::shortDate(date, locale);
+            QVERIFY2(written == locale.toString(date, format),
+                     qPrintable(QStringLiteral("%1, %2: %3").arg(locale.name(), date.toString(Qt::ISODate), written)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 100);
 }
 
 void TestDateText::isoAndDateTime()

@@ -73,14 +73,12 @@ void ChangeHeadPage::cbox_ketuaClosePopup()
                       e.message());
         return;
     }
-    ui->StringGrid1->setRowCount(int(heirs.size()));
+    ResultGrid::setRows(ui->StringGrid1, int(heirs.size()), [&heirs](int row) {
+        return QStringList{heirs.at(row).ic, heirs.at(row).nama, heirs.at(row).pertalianid};
+    });
     if (heirs.isEmpty())
         return;
     ui->btbatal->setEnabled(true);
-    for (int row = 0; row < heirs.size(); ++row) {
-        const RegisterStore::Relative &heir = heirs.at(row);
-        ResultGrid::setRow(ui->StringGrid1, row, {heir.ic, heir.nama, heir.pertalianid});
-    }
 }
 
 void ChangeHeadPage::StringGrid1CellClick(int row)

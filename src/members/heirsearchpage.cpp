@@ -65,17 +65,15 @@ void HeirSearchPage::bt_carisemuaClick()
     }
     const QSignalBlocker quiet(ui->grid_nama);
     ui->grid_nama->clearSelection();
-    ui->grid_nama->setRowCount(int(heirs.size()));
+    ResultGrid::setRows(ui->grid_nama, int(heirs.size()), [&heirs](int row) {
+        const RegisterStore::NameMatch &h = heirs.at(row);
+        return QStringList{h.ic,     h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, DateText::shown(h.tarikhdaftar),
+                           h.icketua};
+    });
     if (heirs.isEmpty()) {
         ui->grid_waris->setRowCount(0);
         m_context.messages->information(QStringLiteral("Tiada Nama Waris ini.."));
         return;
-    }
-    for (int row = 0; row < heirs.size(); ++row) {
-        const RegisterStore::NameMatch &h = heirs.at(row);
-        ResultGrid::setRow(ui->grid_nama, row,
-                           {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid,
-                            DateText::shown(h.tarikhdaftar), h.icketua});
     }
     ui->grid_nama->setCurrentCell(0, 0);
     grid_namaCellClick(0);
@@ -95,10 +93,9 @@ void HeirSearchPage::grid_namaCellClick(int row)
         Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
-    ui->grid_waris->setRowCount(int(persons.size()));
     ui->Label104->setText(QStringLiteral("Berikut Semua Ahli Keluarga Waris ") +
                           ResultGrid::cell(ui->grid_nama, row, 1));
-    for (int i = 0; i < persons.size(); ++i)
-        ResultGrid::setRow(ui->grid_waris, i,
-                           {persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid});
+    ResultGrid::setRows(ui->grid_waris, int(persons.size()), [&persons](int i) {
+        return QStringList{persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid};
+    });
 }

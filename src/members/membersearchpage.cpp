@@ -63,18 +63,15 @@ void MemberSearchPage::Button2Click()
     }
     const QSignalBlocker quiet(ui->strgrd1);
     ui->strgrd1->clearSelection();
-    ui->strgrd1->setRowCount(int(heads.size()));
+    ResultGrid::setRows(ui->strgrd1, int(heads.size()), [&heads](int row) {
+        const RegisterStore::NameMatch &h = heads.at(row);
+        return QStringList{h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, DateText::shown(h.tarikhdaftar)};
+    });
     if (heads.isEmpty()) {
         ui->strgrd2->setRowCount(0);
         ui->bt_sejarahcari->setEnabled(false);
         m_context.messages->information(QStringLiteral("Tiada Nama Ketua Rumah ini.."));
         return;
-    }
-    for (int row = 0; row < heads.size(); ++row) {
-        const RegisterStore::NameMatch &h = heads.at(row);
-        ResultGrid::setRow(
-            ui->strgrd1, row,
-            {h.ic, h.nama, h.alamatrumah, h.noahli, h.statuskeahlianid, DateText::shown(h.tarikhdaftar)});
     }
     ui->strgrd1->setCurrentCell(0, 0);
     strgrd1CellClick(0);
@@ -92,9 +89,9 @@ void MemberSearchPage::strgrd1CellClick(int row)
         Failure::show(m_context.messages, QStringLiteral("Ralat!..carian ahli gagal.."), e.message());
         return;
     }
-    ui->strgrd2->setRowCount(int(persons.size()));
-    for (int i = 0; i < persons.size(); ++i)
-        ResultGrid::setRow(ui->strgrd2, i, {persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid});
+    ResultGrid::setRows(ui->strgrd2, int(persons.size()), [&persons](int i) {
+        return QStringList{persons.at(i).ic, persons.at(i).nama, persons.at(i).pertalianid};
+    });
 }
 
 void MemberSearchPage::bt_sejarahcariClick()
